@@ -11,13 +11,27 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
+namespace monitor {
+class MonitorHold;
+class MonitorHost;
+class TransferControl;
+}
+
 namespace monitorview {
+
+// Who the "Test" tab works with besides the single commands.
+struct TestTabPartners {
+    const monitor::MonitorHold &monitor;  // "Flush" acts only once a link mode is chosen
+    monitor::TransferControl &queue;
+    monitor::MonitorHost &host;           // the message tests write the main window's message field
+};
 
 // The monitor's "Test" tab: link tests, the windows of the line, "Flush",
 // the message tests, the LCD start and the cabin test.
 class TestTabControls : public QWidget {
+    Q_OBJECT
 public:
-    explicit TestTabControls(monitor::SingleCommands &commands, QWidget *parent = nullptr);
+    TestTabControls(monitor::SingleCommands &commands, const TestTabPartners &partners, QWidget *parent = nullptr);
 
     QPushButton *zblTestButton() const { return m_zblTest; }
     QPushButton *groupTestButton() const { return m_groupTest; }
@@ -31,18 +45,23 @@ public:
     // The cabin test's floor range follows the shaft.
     void setTopFloor(int topFloor);
 
-    std::function<void()> showPortWindow, showQueueWindow, showModemWindow, showZblPortWindow;
-    std::function<void()> showLcd;
-    std::function<int()> linkMode;
-    std::function<void()> transferFlush;
-    std::function<void(const QString &text)> showMessage;
-    std::function<void(int door, int state)> setDoor;
-    std::function<void(int floor)> setFloor;
+signals:
+    // The buttons of the line's windows and the LCD start.
+    void portWindowRequested();
+    void queueWindowRequested();
+    void modemWindowRequested();
+    void zblPortWindowRequested();
+    void lcdRequested();
+    // The cabin test: a door of the shaft drawing opens or closes (0 door A, 1 door B; 1 closing, 2 opening),
+    // the cabin stands at another floor.
+    void cabinDoorClicked(int door, int state);
+    void cabinFloorChanged(int floor);
 
 private:
     QPushButton *button(const QString &caption, std::function<void()> onClick);
 
     monitor::SingleCommands &m_commands;
+    TestTabPartners m_partners;
     QPushButton *m_zblTest, *m_groupTest, *m_burst, *m_flush, *m_cabinTest, *m_modem;
     QLineEdit *m_groupField;
     QGroupBox *m_cabinGroup;
