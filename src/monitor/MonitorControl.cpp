@@ -201,7 +201,8 @@ void MonitorControl::userTimerTick()
         return;
     }
     if (m_shaft) m_shaft->tick();
-    emit loopLabelChanged(QStringLiteral("user[%1]").arg(m_cycle.nextSlot()));
+    if (isSignalConnected(QMetaMethod::fromSignal(&MonitorControl::loopLabelChanged)))
+        emit loopLabelChanged(QStringLiteral("user[%1]").arg(m_cycle.nextSlot()));
     const int due = m_cycle.visit();
     diagnostics();
     if (due >= 0) runSlot(due);

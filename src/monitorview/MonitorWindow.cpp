@@ -106,8 +106,10 @@ QWidget *MonitorWindow::buildMonitorTab()
     auto *linkRow = new QHBoxLayout;
     m_linkLed = new widgets::Lamp;
     m_linked = new QLabel(text(30));
+    // Drawn once: the animation steps with every answer.
+    for (int n = 0; n < ActivityPictures; ++n) m_activityFrames.push_back(activityFrame(n, palette().color(QPalette::Mid)));
     m_activity = new QLabel;
-    m_activity->setPixmap(activityFrame(0, palette().color(QPalette::Mid)));
+    m_activity->setPixmap(m_activityFrames.front());
     m_sendFill = new QProgressBar;
     m_sendFill->setRange(0, protocol::TransferQueue::MaxEntries);
     m_sendFill->setTextVisible(false);
@@ -323,7 +325,7 @@ void MonitorWindow::showQueueFill(int count) { m_sendFill->setValue(qBound(0, co
 void MonitorWindow::stepActivity()
 {
     m_activityPicture = (m_activityPicture + 1) % ActivityPictures;
-    m_activity->setPixmap(activityFrame(m_activityPicture, palette().color(QPalette::Mid)));
+    m_activity->setPixmap(m_activityFrames.at(m_activityPicture));
 }
 
 int MonitorWindow::cabinTimer() const { return m_cabinTimer->value(); }
@@ -345,11 +347,7 @@ void MonitorWindow::connectView()
             m_values[slot]->setCursorPosition(0);  // a long entry shows its number first
         }
     });
-    connect(&m_control, &MonitorControl::loopLabelChanged, m_loopLabel, &QLabel::setText);
-    connect(&m_control, &MonitorControl::diagnosticsChanged, this, [this](const QString &ready, const QString &ticks) {
-        m_readyLabel->setText(ready);
-        m_ticksLabel->setText(ticks);
-    });
+    connect(pages(), &QTabWidget::currentChanged, this, &MonitorWindow::followCycleWhileShown);
     connect(&m_control, &MonitorControl::holdChanged, this, &MonitorWindow::showHold);
     connect(&m_control, &MonitorControl::linkedTextChanged, m_linked, &QLabel::setText);
     connect(&m_control, &MonitorControl::resetCountdownChanged, this,
@@ -436,6 +434,27 @@ int MonitorWindow::tabIndex(Tab tab) const
     for (int i = 0; i < pages()->count(); ++i)
         if (static_cast<QScrollArea *>(pages()->widget(i))->widget() == m_tabs[tab]) return i;
     return -1;
+}
+
+// The cycle's diagnostics change 20 times a second and only the "Test" tab
+// shows them: the window hears them while that tab is in front.
+void MonitorWindow::followCycleWhileShown()
+{
+    using monitor::MonitorControl;
+    const bool shown = pages()->currentIndex() == tabIndex(TestTab);
+    if (shown == bool(m_loopFollow)) return;
+    if (!shown) {
+        disconnect(m_loopFollow);
+        disconnect(m_diagnosticsFollow);
+        m_loopFollow = m_diagnosticsFollow = {};
+        return;
+    }
+    m_loopFollow = connect(&m_control, &MonitorControl::loopLabelChanged, m_loopLabel, &QLabel::setText);
+    m_diagnosticsFollow = connect(&m_control, &MonitorControl::diagnosticsChanged, this,
+                                  [this](const QString &ready, const QString &ticks) {
+                                      m_readyLabel->setText(ready);
+                                      m_ticksLabel->setText(ticks);
+                                  });
 }
 
 void MonitorWindow::setTabShown(Tab tab, bool shown) { pages()->setTabVisible(tabIndex(tab), shown); }

@@ -3,6 +3,9 @@
 #include "monitor/MonitorControl.h"
 #include "shell/ToolWindow.h"
 
+#include <QList>
+#include <QPixmap>
+
 #include <array>
 
 class QCheckBox;
@@ -109,6 +112,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void followCycleWhileShown();
     QWidget *buildMonitorTab();
     QWidget *buildTestTab();
     QWidget *buildFunctionTab();
@@ -149,6 +153,9 @@ private:
     std::array<QLabel *, monitor::PollCycle::SlotCount> m_reloads{};  // the newest fault's is not shown
     QLabel *m_activity = nullptr;
     int m_activityPicture = 0;
+    QList<QPixmap> m_activityFrames;
+    QMetaObject::Connection m_loopFollow;
+    QMetaObject::Connection m_diagnosticsFollow;
     QProgressBar *m_sendFill = nullptr;
     QLabel *m_sessionCounter = nullptr;
     int m_sessionTexts = 0;

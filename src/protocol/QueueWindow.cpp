@@ -151,8 +151,10 @@ void QueueWindow::stayOnTopClick(bool on)
     if (wasVisible) show();  // changing the flags hides the window
 }
 
+// The queue changes with every telegram; a hidden window catches up when shown.
 void QueueWindow::showState()
 {
+    if (!isVisible()) return;
     m_fill->setValue(qMin(m_queue.count(), TransferQueue::MaxEntries));
     m_status->setText(m_queue.statusText());
     m_mode->setText(QStringLiteral("mode %1").arg(m_queue.mode()));
@@ -167,6 +169,12 @@ void QueueWindow::addLogLine(const QString &line, bool outgoing)
 {
     m_queueLog->appendPlainText(line);
     (outgoing ? m_out : m_in)->setText(line);
+}
+
+void QueueWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    showState();
 }
 
 void QueueWindow::closeEvent(QCloseEvent *event)

@@ -26,6 +26,7 @@ public:
     ~QueueWindow() override;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

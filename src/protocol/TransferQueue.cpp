@@ -9,7 +9,6 @@ namespace protocol {
 
 namespace {
 
-constexpr int DayMs = 24 * 3600 * 1000;
 
 QString hex(const QByteArray &bytes) { return core::hexText(bytes, QString()); }
 
@@ -82,7 +81,8 @@ void TransferQueue::sendHead(bool noteNoAnswer)
     // One request on the line at a time, also when its owner has gone.
     if (!m_running || m_fifo.empty() || m_orphanOnLine) return;
     const QByteArray telegram = m_fifo.front().request.telegram;
-    logOut(hex(telegram), true);
+    m_sentAtMs = m_timers.clock().elapsedMs();
+    if (trafficLogged()) logOut(hex(telegram));
     m_answerAwaited = m_fifo.front().request.answerLength > 0;
     if (!m_answerAwaited) {
         // Nothing will answer it, so it leaves the queue as it goes out.
@@ -109,7 +109,7 @@ void TransferQueue::transferProcess(const QByteArray &answer)
 {
     stopCountdown();
     if (m_stopped) return;
-    logIn(hex(answer));
+    logIn(trafficLogged() ? hex(answer) : QString());
     emit processing();
     if (!m_overflow) m_waitTimer->stop();
     m_answerAwaited = false;
@@ -291,19 +291,24 @@ void TransferQueue::setDelayMs(int ms) { m_delayMs = qBound(10, ms / 10 * 10, 30
 
 void TransferQueue::setWaitMs(int ms) { m_waitMs = qBound(200, ms / 100 * 100, 10000); notifyDisplay(); }
 
-void TransferQueue::logOut(const QString &text, bool request)
+// The time of day is read only for a line someone reads: it costs a time-zone lookup.
+bool TransferQueue::trafficLogged() const
 {
-    const int ms = m_timers.clock().msecsSinceMidnight();
-    if (request) m_sendTime = ms;
-    writeLog(QStringLiteral("%1 >> %2").arg(ms).arg(text), true);
+    return m_reportLocal || core::reports().flag(core::ReportQueueTraffic);
+}
+
+void TransferQueue::logOut(const QString &text)
+{
+    if (!trafficLogged()) return;
+    writeLog(QStringLiteral("%1 >> %2").arg(m_timers.clock().msecsSinceMidnight()).arg(text), true);
 }
 
 void TransferQueue::logIn(const QString &text)
 {
-    const int ms = m_timers.clock().msecsSinceMidnight();
-    m_deltaMs = (ms - m_sendTime + DayMs) % DayMs;
-    writeLog(QStringLiteral("%1 << %2").arg(ms).arg(text), false);
+    m_deltaMs = int(m_timers.clock().elapsedMs() - m_sentAtMs);
     notifyDisplay();
+    if (!trafficLogged()) return;
+    writeLog(QStringLiteral("%1 << %2").arg(m_timers.clock().msecsSinceMidnight()).arg(text), false);
 }
 
 void TransferQueue::writeLog(const QString &line, bool outgoing)
@@ -314,7 +319,7 @@ void TransferQueue::writeLog(const QString &line, bool outgoing)
 
 void TransferQueue::fillChanged()
 {
-    emit countChanged(count());
+    if (count() != m_shownCount) emit countChanged(m_shownCount = count());
     notifyDisplay();
 }
 

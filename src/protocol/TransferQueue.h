@@ -112,7 +112,8 @@ private:
     void answerTimedOut();
     void startCountdown();
     void stopCountdown();
-    void logOut(const QString &text, bool request = false);
+    bool trafficLogged() const;
+    void logOut(const QString &text);
     void logIn(const QString &text);
     void writeLog(const QString &line, bool outgoing);
     void fillChanged();
@@ -150,7 +151,8 @@ private:
     int m_waitMs = 2000;
     int m_countdownMs = 0;
     int m_waitRestarts = 0;
-    int m_sendTime = 0;
+    qint64 m_sentAtMs = 0;  // monotonic: a response time must not jump at midnight
+    int m_shownCount = 0;
     int m_deltaMs = 0;
 };
 

@@ -360,7 +360,9 @@ TEST_F(InfoTabsTest, AutorunClickKeepsTheStandInPolled)
     const QByteArray liftState = core::bytes({0xF1, 0x60});
     ASSERT_TRUE(control->cycle().held());
     for (int click = 1; click <= 2; ++click) {
-        if (click == 2) ASSERT_TRUE(link.runUntil([this] { return link.queue.count() > 0; }, 2000));  // mid-request
+        if (click == 2) {
+            ASSERT_TRUE(link.runUntil([this] { return link.queue.count() > 0; }, 2000));  // mid-request
+        }
         QTest::mouseClick(window->autorunCheckBox(), Qt::LeftButton);
         ASSERT_TRUE(link.runUntil([this, click] { return shaft.builds == click; }, 20000)) << "click " << click;
         EXPECT_EQ(shaft.builtTopFloor, lift().topFloor());

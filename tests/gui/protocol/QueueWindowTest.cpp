@@ -26,6 +26,7 @@ struct Window : testing::Test {
     void SetUp() override
     {
         queue.setRoute(&route);
+        window.show();
     }
     template <typename W>
     W *child(const char *name)
@@ -57,11 +58,17 @@ TEST_F(Window, FillPutsTheTestTelegramAndLeerenFlushes)
     click("Leeren");
     EXPECT_EQ(queue.count(), 0);
     EXPECT_EQ(child<QProgressBar>("Gauge")->value(), 0);
+
+    window.hide();
+    click("Fill");
+    queue.setMode(2);
+    window.show();  // a hidden window catches up
+    EXPECT_EQ(child<QProgressBar>("Gauge")->value(), 1);
+    EXPECT_EQ(child<QLabel>("ModeLabel")->text(), "mode 2");
 }
 
 TEST_F(Window, ReportLokalShowsTrafficInMemoAndFields)
 {
-    window.show();
     EXPECT_EQ(window.height(), QueueWindow::ShortHeight);
     click("Fill");
     child<QCheckBox>("ReportLokal")->setChecked(true);
