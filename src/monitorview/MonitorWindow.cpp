@@ -7,6 +7,7 @@
 #include "core/Reports.h"
 #include "protocol/TransferQueue.h"
 #include "widgets/Lamp.h"
+#include "widgets/ValueField.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -58,6 +59,7 @@ QPixmap activityFrame(int n, const QColor &dim)
 
 void setFieldColour(QLineEdit *edit, const QColor &colour)
 {
+    if (edit->palette().color(QPalette::Base) == colour) return;  // set with every lift state
     QPalette p = edit->palette();
     p.setColor(QPalette::Base, colour);
     edit->setPalette(p);
@@ -342,10 +344,7 @@ void MonitorWindow::connectView()
     connect(&m_control, &MonitorControl::liftStateDecoded, this, &MonitorWindow::showLiftState);
     connect(&m_control, &MonitorControl::slotChanged, this, &MonitorWindow::showSlot);
     connect(&m_control, &MonitorControl::valueShown, this, [this](int slot, const QString &value) {
-        if (slot >= 0 && slot < PollCycle::SlotCount && m_values[slot]) {
-            m_values[slot]->setText(value);
-            m_values[slot]->setCursorPosition(0);  // a long entry shows its number first
-        }
+        if (slot >= 0 && slot < PollCycle::SlotCount) widgets::showValue(m_values[slot], value);
     });
     connect(pages(), &QTabWidget::currentChanged, this, &MonitorWindow::followCycleWhileShown);
     connect(&m_control, &MonitorControl::holdChanged, this, &MonitorWindow::showHold);
@@ -364,15 +363,15 @@ void MonitorWindow::connectView()
 
 void MonitorWindow::showLiftState(const monitor::LiftStateView &state)
 {
-    m_state->setText(state.stateText);
+    widgets::showValue(m_state, state.stateText);
     setFieldColour(m_state, state.stateIndex ? core::colourFromBgr(core::colour::Red) : palette().color(QPalette::ToolTipBase));
-    if (state.safety >= 0) m_safety->setText(state.safetyText);
-    m_mode->setText(state.mode.text);
+    if (state.safety >= 0) widgets::showValue(m_safety, state.safetyText);
+    widgets::showValue(m_mode, state.mode.text);
     setFieldColour(m_mode, state.mode.alarm     ? core::colourFromBgr(core::colour::Red)
                            : state.mode.warning ? core::colourFromBgr(core::colour::Yellow)
                                                 : palette().color(QPalette::Base));
-    m_floor->setText(QString::number(state.floor));
-    m_target->setText(state.target == 255 ? QString() : QString::number(state.target));
+    widgets::showValue(m_floor, QString::number(state.floor));
+    widgets::showValue(m_target, state.target == 255 ? QString() : QString::number(state.target));
     const auto lamp = [](bool red) { return red ? core::colour::Red : core::colour::Green; };
     m_stateLamps[0]->setLampColour(lamp(state.remoteSwitchOff));
     m_stateLamps[1]->setLampColour(lamp(state.addressLocked));
