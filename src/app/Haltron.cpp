@@ -338,10 +338,10 @@ void Haltron::setRemoteRoute()
             settings.echoOff = key("echooff", settings.echoOff);
             return settings;
         };
-        m_port.onConnectChange = [this](bool on) {
+        QObject::connect(&m_port, &comlink::ComPort::connectChanged, &m_session, [this](bool on) {
             if (m_lampWindow) m_lampWindow->lamps().setConnected(on);
             m_session.connectChange(on);
-        };
+        });
         if (m_panel) {
             comlink::bindLinkLamp(m_panel->kavcomLamp(), m_port);
             comlink::bindLinkLamp(m_panel->modemLamp(), m_port);

@@ -105,7 +105,7 @@ void Haltron::SessionLineSide::closePort()
     comlink::ComPort &port = app.m_port;
     // The orderly hang-up waits for the modem; a closing port cannot, so
     // the modem is put on-hook at once before the line goes.
-    if (port.modemUsed() && port.isOpen() && port.onModemHangup) port.onModemHangup();
+    port.requestModemHangup();
     port.closePort();
 }
 

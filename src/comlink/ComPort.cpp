@@ -3,6 +3,8 @@
 #include "core/Bytes.h"
 #include "core/Reports.h"
 
+#include <QMetaMethod>
+
 namespace comlink {
 
 namespace {
@@ -47,11 +49,11 @@ bool ComPort::openPort(int comNumber)
     m_view.portLabel = m_portText;
     m_view.lowLatency = m_line.lowLatencyText();
     if (!m_view.lowLatency.isEmpty()) appLog(QStringLiteral("myport: %1: low latency %2").arg(device, m_view.lowLatency));
-    if (onPortText) onPortText(m_portText);
+    showPortText(m_portText);
     m_view.modemOpen = false;
     m_view.modemIdentity = ModemIdentity::NotRead;
     m_view.modemId.clear();
-    viewChanged();
+    emit viewChanged();
     return true;
 }
 
@@ -64,9 +66,9 @@ void ComPort::closePort()
     runHandlers(m_afterClose);
     m_view.portOpen = false;
     trace(QStringLiteral("myport: closed"));
-    if (onPortText) onPortText(QStringLiteral("CLOSED"));
+    showPortText(QStringLiteral("CLOSED"));
     m_closeAllowed = true;
-    viewChanged();
+    emit viewChanged();
 }
 
 void ComPort::sendChar(quint8 byte)
@@ -94,7 +96,7 @@ quint8 ComPort::readChar()
     if (data.isEmpty()) return 0;
     traffic(false, data.size());
     trafficLine('<', data);
-    if (onReceived) onReceived(data);
+    emit received(data);
     return core::byteAt(data, 0);
 }
 
@@ -104,7 +106,7 @@ QByteArray ComPort::readChars(int count)
     const QByteArray data = m_line.read(count);
     traffic(false, data.size());
     if (!data.isEmpty()) trafficLine('<', data);
-    if (!data.isEmpty() && onReceived) onReceived(data);
+    if (!data.isEmpty()) emit received(data);
     return data;
 }
 
@@ -124,43 +126,43 @@ void ComPort::setLinkState(bool up)
 
 void ComPort::linkAction()
 {
-    if (onLinkAction) onLinkAction(m_linkUp);
+    emit linkActionRequested(m_linkUp);
 }
 
 void ComPort::updateView(const std::function<void(View &)> &change)
 {
     change(m_view);
-    viewChanged();
+    emit viewChanged();
 }
 
 void ComPort::showPortMessage(const QString &text)
 {
     m_view.message = text;
-    viewChanged();
-    if (onMessage) onMessage(text);
+    emit viewChanged();
+    emit messageShown(text);
 }
 
 void ComPort::dataModeSwitch(bool on)
 {
     m_dataMode = on;
     if (on) sendString(QByteArrayLiteral("AT01\r"));
-    viewChanged();
+    emit viewChanged();
 }
 
 void ComPort::connectLedChange(bool on)
 {
-    if (onConnectChange) onConnectChange(on);
+    emit connectChanged(on);
     if (on) {
         m_view.connected = true;
         m_view.status = QStringLiteral("Connected");
-        viewChanged();
-        if (onConnected) onConnected(true);
+        emit viewChanged();
+        emit connectEstablished();
         return;
     }
     showPortMessage(QStringLiteral("NC"));
     dataModeSwitch(false);
     m_view.connected = false;
-    viewChanged();
+    emit viewChanged();
     setLinkState(false);
 }
 
@@ -170,11 +172,8 @@ void ComPort::portHalt()
     trace(QStringLiteral("port> halt"));
     if (m_modemUsed) {
         trace(QStringLiteral("port> modem.hangup"));
-        if (onModemHangup) onModemHangup();
+        emit modemHangupWanted();
     }
-    onOk = nullptr;
-    onModemReady = nullptr;
-    onPortText = nullptr;
     trace(QStringLiteral("comport.close"));
     if (m_line.isOpen()) m_line.close();
     m_lineWatch.lineClosed();
@@ -207,14 +206,14 @@ void ComPort::onReadyRead()
     const QByteArray data = m_line.read(count);
     traffic(false, data.size());
     receiveText(data);
-    if (onReceived) onReceived(data);
+    emit received(data);
 }
 
 void ComPort::traffic(bool sent, qint64 count)
 {
     if (count <= 0) return;
     m_lineWatch.traffic(sent);
-    if (onTraffic) onTraffic(sent, int(qMin<qint64>(count, 0xFFFF)));
+    emit bytesMoved(sent, int(qMin<qint64>(count, 0xFFFF)));
 }
 
 void ComPort::onLineError(const QString &text)
@@ -240,16 +239,16 @@ void ComPort::receiveText(const QByteArray &data)
 void ComPort::completeLine(bool byCr)
 {
     if (!m_receivedLine.isEmpty()) trafficLine('<', m_receivedLine.toLatin1());
-    if (byCr && onLine) onLine(m_receivedLine);
+    if (byCr) emit lineReceived(m_receivedLine);
     // The empty line between a modem's "\r\n"-framed replies must not wipe the reply before it.
     if (byCr && m_receivedLine.isEmpty()) return;
     m_lastLine = m_receivedLine;
     if (m_receivedLine.contains(QLatin1String("CONNECT"))) showPortMessage(m_receivedLine);
     if (m_lastLine == QLatin1String("OK")) {
-        if (auto handler = onOk) handler();  // a copy: the handler may replace itself
+        emit okReceived();
     } else {
         m_view.status = m_receivedLine;
-        viewChanged();
+        emit viewChanged();
     }
     m_receivedLine.clear();
 }
@@ -284,15 +283,17 @@ QString ComPort::trafficText(int msOfDay, char direction, const QByteArray &data
 void ComPort::trafficLine(char direction, const QByteArray &data)
 {
     // Every line byte passes here; format only when someone reads the line.
-    if (!onTrafficLine && !core::reports().flag(core::ReportPortTraffic)) return;
+    if (!isSignalConnected(QMetaMethod::fromSignal(&ComPort::trafficLineAdded))
+        && !core::reports().flag(core::ReportPortTraffic))
+        return;
     const QString text = trafficText(m_timers.clock().msecsSinceMidnight(), direction, data, m_dataMode);
-    if (onTrafficLine) onTrafficLine(text);
+    emit trafficLineAdded(text);
     core::reports().writeIf(core::ReportPortTraffic, text);
 }
 
 void ComPort::memoText(const QString &text)
 {
-    if (onTrafficLine) onTrafficLine(text);
+    emit trafficLineAdded(text);
     core::reports().writeIf(core::ReportPortTraffic, text);
 }
 
@@ -306,9 +307,14 @@ void ComPort::trace(const QString &text)
     core::reports().debug(text);
 }
 
-void ComPort::viewChanged()
+void ComPort::showPortText(const QString &text)
 {
-    if (onViewChanged) onViewChanged();
+    if (!m_linkStateFrozen) emit portTextChanged(text);
+}
+
+void ComPort::requestModemHangup()
+{
+    if (m_modemUsed && m_line.isOpen()) emit modemHangupWanted();
 }
 
 }  // namespace comlink

@@ -30,7 +30,7 @@ public:
     // Whether the modem's identification is known: unknown before a port
     // opened, notRead from each open and modem test until it answered.
     enum class ModemIdentity { Unknown, NotRead, Read };
-    // What the window shows besides the traffic list; OnViewChanged says when it changed.
+    // What the window shows besides the traffic list; viewChanged says when it changed.
     struct View {
         QString status;          // the last line the modem sent, or what the dialogue says of it
         QString message;         // message field "Nachricht"
@@ -70,7 +70,7 @@ public:
     void setLinkState(bool up);
     bool isLinked() const { return m_linkUp; }
     bool linkStateFrozen() const { return m_linkStateFrozen; }
-    // A link lamp was clicked: the owner of the line starts or stops it (onLinkAction).
+    // A link lamp was clicked: the owner of the line starts or stops it (linkActionRequested).
     void linkAction();
     void addAfterOpenHandler(Handler handler) { m_afterOpen.push_back(std::move(handler)); }
     void addAfterCloseHandler(Handler handler) { m_afterClose.push_back(std::move(handler)); }
@@ -130,30 +130,36 @@ public:
     void clearLastLine() { m_lastLine.clear(); }
     static constexpr int LineLimit = 256;
 
-    // Hooks, empty after construction.
+    // The reader of the line: whoever runs the link protocol takes every
+    // arrival (byte count) here; without one the port reads text lines.
     std::function<void(int count)> rxHook;
-    std::function<void(bool on)> onConnectChange;
-    std::function<void(bool on)> onConnected;
-    std::function<void()> onOk;
-    std::function<void(const QString &portText)> onModemReady;
-    std::function<void(const QString &text)> onPortText;
-    std::function<void(bool linked)> onLinkAction;
-    std::function<void(const QString &partnerName)> onLinked;
-    std::function<void(const QString &text)> onMessage;
-    std::function<void(const QString &line)> onLine;
-    // The modem dialogue hangs the modem up here when the program ends.
-    std::function<void()> onModemHangup;
-    // Every chunk read from the line, whoever reads it: the modem watches its replies here.
-    std::function<void(const QByteArray &data)> onReceived;
-    // Bytes that went out (sent) or came in on the line, for the RxD/TxD lamps.
-    std::function<void(bool sent, int count)> onTraffic;
-    // Window side: a traffic line to append, and "the view changed".
-    std::function<void(const QString &line)> onTrafficLine;
-    std::function<void()> onViewChanged;
+
+    // The port text shown with the line ("COM1/19200/8N1", "CLOSED"); silent after portHalt.
+    void showPortText(const QString &text);
+    // The program ends: if the modem was used, whoever dials hangs it up.
+    void requestModemHangup();
 
 signals:
     void linkChanged(bool up);
     void linkLost();
+    // A link lamp was clicked while the link was (linked) up: the owner of the line starts or stops it.
+    void linkActionRequested(bool linked);
+    // The modem's connect lamp, and the CONNECT itself once the view shows it.
+    void connectChanged(bool on);
+    void connectEstablished();
+    // The modem answered "OK"; any other complete line as lineReceived.
+    void okReceived();
+    void lineReceived(const QString &line);
+    void portTextChanged(const QString &text);
+    void messageShown(const QString &text);
+    void modemHangupWanted();
+    // Every chunk read from the line, whoever reads it: the modem watches its replies here.
+    void received(const QByteArray &data);
+    // Bytes that went out (sent) or came in on the line.
+    void bytesMoved(bool sent, int count);
+    // A traffic line for the port window's list, and "the view changed".
+    void trafficLineAdded(const QString &line);
+    void viewChanged();
 
 private:
     void onReadyRead();
@@ -162,7 +168,6 @@ private:
     void receiveText(const QByteArray &data);
     void completeLine(bool byCr);
     void runHandlers(const std::vector<Handler> &handlers);
-    void viewChanged();
 
     SerialLine &m_line;
     core::TimerFactory &m_timers;

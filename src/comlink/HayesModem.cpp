@@ -17,13 +17,10 @@ HayesModem::HayesModem(ComPort &port, core::TimerFactory &timers)
         dialFailed(QStringLiteral("NO ANSWER"));
     });
     m_hangupTimer->setSingleShot(true);
-    m_port.onReceived = [this](const QByteArray &data) { received(data); };
+    connect(&m_port, &ComPort::received, this, &HayesModem::received);
 }
 
-HayesModem::~HayesModem()
-{
-    m_port.onReceived = nullptr;
-}
+HayesModem::~HayesModem() = default;
 
 void HayesModem::initialise()
 {
@@ -125,9 +122,9 @@ void HayesModem::reply(const QString &line)
         m_dialTimer->stop();
         m_online = true;
         m_noCarrier = false;
-        if (onConnected) onConnected();
+        emit connected();
         const QString speed = line.mid(7).trimmed();
-        if (!speed.isEmpty() && onLineSpeed) onLineSpeed(speed);
+        if (!speed.isEmpty()) emit lineSpeedReported(speed);
         return;
     }
     if (line == QLatin1String("NO CARRIER")) m_noCarrier = true;
@@ -138,7 +135,7 @@ void HayesModem::dialFailed(const QString &reason)
 {
     m_dialling = false;
     m_dialTimer->stop();
-    if (onConnectFailed) onConnectFailed(reason);
+    emit connectFailed(reason);
 }
 
 void HayesModem::send(const QByteArray &text)

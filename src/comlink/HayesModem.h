@@ -4,6 +4,7 @@
 #include "comlink/ComPort.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -15,7 +16,8 @@ namespace comlink {
 // reads the modem's CR-terminated replies from everything the port receives,
 // turns the result codes into the connection events, times the dial out, and
 // hangs up by dropping DTR or, where DTR cannot be set, by the escape and ATH.
-class HayesModem {
+class HayesModem : public QObject {
+    Q_OBJECT
 public:
     static constexpr int DialTimeoutMs = 45000;
     static constexpr int GuardMs = 1000;        // silence around the escape "+++"
@@ -42,10 +44,10 @@ public:
     bool carrier() const;
     bool hangingUp() const { return m_hangingUp; }
 
-    // Events; empty after construction.
-    std::function<void()> onConnected;
-    std::function<void(const QString &speed)> onLineSpeed;
-    std::function<void(const QString &reason)> onConnectFailed;
+signals:
+    void connected();
+    void lineSpeedReported(const QString &speed);
+    void connectFailed(const QString &reason);
 
 private:
     void received(const QByteArray &data);

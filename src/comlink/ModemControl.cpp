@@ -23,19 +23,22 @@ ModemControl::ModemControl(ComPort &port, FramedLink &framedLink, core::TimerFac
       m_stepTimer(timers.createTimer())
 {
     m_stepTimer->setSingleShot(true);
-    m_modem.onConnected = [this] { onModemConnected(); };
-    m_modem.onLineSpeed = [this](const QString &speed) {
+    connect(&m_modem, &HayesModem::connected, this, &ModemControl::onModemConnected);
+    connect(&m_modem, &HayesModem::lineSpeedReported, this, [this](const QString &speed) {
         setStatus(QStringLiteral("LineSpeed: ") + speed);
         m_port.appLog(QStringLiteral("CONNECT ") + speed);
-    };
-    m_modem.onConnectFailed = [this](const QString &reason) { onConnectFailed(reason); };
-    m_port.onModemHangup = [this] { m_modem.hangUpNow(); };
+    });
+    connect(&m_modem, &HayesModem::connectFailed, this, &ModemControl::onConnectFailed);
+    connect(&m_port, &ComPort::modemHangupWanted, this, [this] { m_modem.hangUpNow(); });
+    connect(&m_port, &ComPort::okReceived, this, [this] {
+        if (auto next = m_onOk) next();  // a copy: the step may wait for the next "OK"
+    });
+    connect(&m_port, &ComPort::connectEstablished, this, [this] {
+        if (m_connectAwaited) retarget(SyncStartMs, false, [this] { startSyncAfterConnect(); });
+    });
 }
 
-ModemControl::~ModemControl()
-{
-    m_port.onModemHangup = nullptr;
-}
+ModemControl::~ModemControl() = default;
 
 // ---- one conversation at a time
 
@@ -128,7 +131,6 @@ void ModemControl::beginTest(TextProc onReady)
         v.modemId.clear();
         v.modemOpen = false;
     });
-    m_port.onLine = nullptr;
     progress(m_port, QStringLiteral("wait-0"));
     after(TestWaitMs, [this] { testAfterWait(); });
 }
@@ -153,7 +155,7 @@ void ModemControl::testAfterWait()
 
 void ModemControl::sendAwaitingOk(const QByteArray &command, std::function<void()> onOk)
 {
-    m_port.onOk = std::move(onOk);
+    m_onOk = std::move(onOk);
     m_port.sendString(command);
     after(ReplyTimeoutMs, [this] {
         progress(m_port, QStringLiteral("kein OK"));
@@ -185,10 +187,9 @@ void ModemControl::testSecondOk()
 void ModemControl::finishTest(const QString &portText)
 {
     m_stepTimer->stop();
-    m_port.onOk = nullptr;
+    m_onOk = nullptr;
     if (auto ready = std::exchange(m_onReady, {})) ready(portText);
-    if (m_port.onModemReady) m_port.onModemReady(portText);
-    if (!portText.isEmpty() && m_port.onPortText) m_port.onPortText(portText);
+    if (!portText.isEmpty()) m_port.showPortText(portText);
     endConversation();
 }
 
@@ -211,8 +212,8 @@ void ModemControl::startDial(const QString &number, TextProc onLinked, TextProc 
 {
     releaseLine();
     m_framedLink.onLinkError = std::move(onError);
-    m_port.onLinked = std::move(onLinked);
-    m_port.onConnected = [this](bool) { retarget(SyncStartMs, false, [this] { startSyncAfterConnect(); }); };
+    m_onLinked = std::move(onLinked);
+    m_connectAwaited = true;
     setStatus(number);
     m_port.appLog(QStringLiteral("wähle: ") + number);
     if (m_modem.callInProgress()) m_modem.cancelCall();
@@ -246,7 +247,7 @@ void ModemControl::hangUp()
     std::erase_if(m_waiting, [](const Waiting &w) { return w.dial; });
     // The dial's procedures end with its call.
     m_framedLink.onLinkError = nullptr;
-    m_port.onConnected = nullptr;
+    m_connectAwaited = false;
     m_modem.cancelCall();
     // The line is dropped now, so the next dial is not refused as "in data mode".
     if (m_port.dataMode() || m_port.isConnected()) m_port.connectLedChange(false);
@@ -318,7 +319,7 @@ void ModemControl::syncFailed()
 {
     m_dialogueTimer->stop();
     m_port.rxHook = nullptr;
-    m_port.onLinked = nullptr;
+    m_onLinked = nullptr;
     linkError(QStringLiteral("MST.SYNC FAILED"));
 }
 
@@ -364,7 +365,7 @@ void ModemControl::onPartnerName(const QByteArray &frame)
     setStatus(name);
     m_framedLink.onLinkError = nullptr;
     m_framedLink.setAnswerHeader(FramedLink::StandardHeader);
-    if (auto linked = m_port.onLinked) linked(name);
+    if (auto linked = m_onLinked) linked(name);
 }
 
 // ---- carrier watch and count-down
@@ -379,7 +380,7 @@ void ModemControl::carrierTick()
         return;
     }
     ++m_dialogueTimerTag;
-    if (onTimerText) onTimerText(QString::number(m_dialogueTimerTag));
+    emit timerTextChanged(QString::number(m_dialogueTimerTag));
 }
 
 void ModemControl::startDialCountdown()

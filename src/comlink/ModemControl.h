@@ -6,6 +6,7 @@
 #include "comlink/FramedLink.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
 #include <deque>
@@ -27,7 +28,8 @@ struct ModemSettings {
 // one conversation at a time: whatever is asked while the initialisation,
 // the test or a hang-up runs waits until that has finished, because a
 // character arriving while the modem dials aborts the call.
-class ModemControl {
+class ModemControl : public QObject {
+    Q_OBJECT
 public:
     using TextProc = std::function<void(const QString &)>;
 
@@ -74,13 +76,17 @@ public:
 
     // Where the [Modem] keys come from; defaults when unset.
     std::function<ModemSettings()> readSettings;
-    // The connection time label of the window.
-    TextProc onTimerText;
 
     int syncTries() const { return m_syncTries; }
     const QByteArray &partnerName() const { return m_partnerName; }  // raw content of the last partner-name answer
     void setPartnerName(const QByteArray &value) { m_partnerName = value; }
     int dialogueTimerTag() const { return m_dialogueTimerTag; }
+    // A test command waits for its "OK".
+    bool awaitingOk() const { return bool(m_onOk); }
+
+signals:
+    // The seconds of the connection, for the window's time label.
+    void timerTextChanged(const QString &text);
 
 private:
     // Runs action now, or when the running conversation ends.
@@ -123,6 +129,9 @@ private:
     std::deque<Waiting> m_waiting;
     bool m_busy = false;
     TextProc m_onReady;
+    std::function<void()> m_onOk;     // the running test's next step
+    TextProc m_onLinked;              // the running dial's success
+    bool m_connectAwaited = false;    // a dial waits for CONNECT
     QByteArray m_syncBuffer;
 
     int m_syncTries = 0;

@@ -146,7 +146,7 @@ PortWindow::PortWindow(ComPort &port, core::TimerFactory &timers, QWidget *paren
     root->addLayout(bottom);
 
     bindLinkLamp(*m_linkLed, m_port);
-    m_port.onViewChanged = [this] { m_refresh.schedule(); };
+    connect(&m_port, &ComPort::viewChanged, this, [this] { m_refresh.schedule(); });
     resize(640, 480);
     refresh();
 }
@@ -154,9 +154,6 @@ PortWindow::PortWindow(ComPort &port, core::TimerFactory &timers, QWidget *paren
 PortWindow::~PortWindow()
 {
     m_port.lineWatch().unwatch(m_lights);
-    if (m_modem) m_modem->onTimerText = nullptr;
-    m_port.onTrafficLine = nullptr;
-    m_port.onViewChanged = nullptr;
     unbindLinkLamp(*m_linkLed, m_port);
 }
 
@@ -239,11 +236,12 @@ widgets::Lamp *PortWindow::statusLight(LineLights::Light light) const
 void PortWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_port.onTrafficLine = [this](const QString &line) {
+    disconnect(m_trafficFollow);
+    m_trafficFollow = connect(&m_port, &ComPort::trafficLineAdded, this, [this](const QString &line) {
         m_pendingMemo << line;
         if (m_pendingMemo.size() > PendingLimit) m_pendingMemo.removeFirst();
         m_refresh.schedule();
-    };
+    });
     // The status lights, too, are read only while they can be seen.
     m_port.lineWatch().watch(m_lights);
     refresh();
@@ -251,7 +249,7 @@ void PortWindow::showEvent(QShowEvent *event)
 
 void PortWindow::hideEvent(QHideEvent *event)
 {
-    m_port.onTrafficLine = nullptr;
+    disconnect(m_trafficFollow);
     m_port.lineWatch().unwatch(m_lights);
     QWidget::hideEvent(event);
 }
@@ -332,7 +330,7 @@ void PortWindow::setModem(ModemControl &modem)
     });
     m_timerLabel = new QLabel(group);
     row2->addWidget(m_timerLabel, 1);
-    m_modem->onTimerText = [this](const QString &text) { m_timerLabel->setText(text); };
+    connect(m_modem, &ModemControl::timerTextChanged, m_timerLabel, &QLabel::setText);
 
     m_root->insertWidget(3, group);  // below the framed test buttons, above the lamps
 }

@@ -91,6 +91,7 @@ private:
     QPlainTextEdit *m_memo = nullptr;
     QVBoxLayout *m_root = nullptr;
     ModemControl *m_modem = nullptr;
+    QMetaObject::Connection m_trafficFollow;  // only while the window is shown
     QLabel *m_timerLabel = nullptr;
     int m_sRegister = 0;    // next "ATS%d?"
     int m_infoNumber = 0;   // next "ATI%d"

@@ -72,8 +72,7 @@ void Line401::releasePort()
 {
     const auto *rx = m_port.rxHook.target<RxForward>();
     if (rx && rx->line == this) m_port.rxHook = nullptr;
-    const auto *click = m_port.onLinkAction.target<LampForward>();
-    if (click && click->line == this) m_port.onLinkAction = nullptr;
+    QObject::disconnect(m_lampClick);
 }
 
 // ---- driver ---------------------------------------------------------------
@@ -448,7 +447,8 @@ void Line401::openLine()
 {
     takeLineBack();
     m_port.rxHook = RxForward{this};
-    m_port.onLinkAction = LampForward{this};
+    QObject::disconnect(m_lampClick);
+    m_lampClick = QObject::connect(&m_port, &comlink::ComPort::linkActionRequested, [this](bool) { startStopLine(); });
     m_lineOpened = true;
     const bool open = m_port.openPort(m_comNumber);
     m_view.portFailed = !open;

@@ -145,10 +145,6 @@ private:
         Line401 *line;
         void operator()(int count) const { line->onRx(count); }
     };
-    struct LampForward {
-        Line401 *line;
-        void operator()(bool) const { line->startStopLine(); }
-    };
     void releasePort();
     void waitForQrx();
     bool steadyIdle() const;
@@ -165,6 +161,7 @@ private:
     void changed();
 
     comlink::ComPort &m_port;
+    QMetaObject::Connection m_lampClick;  // the port's link lamp, while this driver owns the line
     core::Channel *m_channel = nullptr;
     core::Clock &m_clock;
     std::unique_ptr<core::Timer> m_lineTimer;

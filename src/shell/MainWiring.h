@@ -17,7 +17,7 @@ inline void wireMainController(MainController &controller, comlink::ComPort &por
     QPointer<MainController> main(&controller);
     port.addAfterOpenHandler([main] { if (main) main->portOpened(); });
     port.addAfterCloseHandler([main] { if (main) main->portClosed(); });
-    port.onPortText = [main](const QString &text) { if (main) main->showPortText(text); };
+    QObject::connect(&port, &comlink::ComPort::portTextChanged, &controller, &MainController::showPortText);
     QObject::connect(&queue, &protocol::TransferQueue::queueError, &controller, &MainController::queueError);
 }
 

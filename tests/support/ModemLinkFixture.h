@@ -63,11 +63,11 @@ struct ModemStack {
         QObject::connect(&queue, &protocol::TransferQueue::queueError, [this](const QString &text) { queueErrors << text; });
 
         wireSession();
-        port.onConnectChange = [this](bool on) {
+        QObject::connect(&port, &comlink::ComPort::connectChanged, [this](bool on) {
             session.connectChange(on);
             lamps.setConnected(on);
-        };
-        port.onTrafficLine = [this](const QString &line) { traffic << line; };
+        });
+        QObject::connect(&port, &comlink::ComPort::trafficLineAdded, [this](const QString &line) { traffic << line; });
     }
 
     void wireSession()

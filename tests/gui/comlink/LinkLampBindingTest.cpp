@@ -17,7 +17,7 @@ TEST(LinkLampBinding, LampShowsTheLinkAndItsClickIsTheLinkAction)
     auto [pcEnd, farEnd] = comlink::MemorySerialLine::createPair();
     comlink::ComPort port(*pcEnd, time);
     QList<bool> actions;
-    port.onLinkAction = [&](bool linked) { actions << linked; };
+    QObject::connect(&port, &comlink::ComPort::linkActionRequested, [&](bool linked) { actions << linked; });
     port.setLinkState(true);
 
     widgets::Lamp lamp;

@@ -31,7 +31,7 @@ struct ComPortTest : ::testing::Test {
         core::reports().reset();
         core::reports().reportWrite = [this](const QString &t) { log << "W:" + t; };
         core::reports().reportDebug = [this](const QString &t) { log << "D:" + t; };
-        port->onTrafficLine = [this](const QString &t) { traffic << t; };
+        QObject::connect(port.get(), &ComPort::trafficLineAdded, [this](const QString &t) { traffic << t; });
     }
     ~ComPortTest() override { core::reports().reset(); }
 
@@ -68,7 +68,7 @@ TEST_F(ComPortTest, OpenRunsHandlersNewestFirstAndReportsThePortText)
     port->addAfterOpenHandler([&] { calls << "first" + QString(port->portClosed() ? "-closed" : ""); });
     port->addAfterOpenHandler([&] { calls << "second"; });
     port->addAfterCloseHandler([&] { calls << "closed"; });
-    port->onPortText = [&](const QString &t) { portTexts << t; };
+    QObject::connect(port.get(), &ComPort::portTextChanged, [&](const QString &t) { portTexts << t; });
     ASSERT_TRUE(port->openPort(1));
     EXPECT_EQ(calls, (QStringList{"second", "first"}));
     calls.clear();
@@ -125,7 +125,7 @@ TEST_F(ComPortTest, SendAndReadOnlyWhileOpen)
 TEST_F(ComPortTest, TrafficHookCountsLineBytesOnEveryPath)
 {
     QList<QPair<bool, int>> traffic;
-    port->onTraffic = [&](bool sent, int count) { traffic << qMakePair(sent, count); };
+    QObject::connect(port.get(), &ComPort::bytesMoved, [&](bool sent, int count) { traffic << qMakePair(sent, count); });
     port->sendString("AT\r");  // closed: nothing moves
     port->openPort(1);
     traffic.clear();  // the open text is no line traffic
@@ -158,9 +158,9 @@ TEST_F(ComPortTest, TextModeReceivePath)
     int oks = 0;
     QStringList lines;
     QStringList messages;
-    port->onOk = [&] { ++oks; };
-    port->onLine = [&](const QString &l) { lines << l; };
-    port->onMessage = [&](const QString &m) { messages << m; };
+    QObject::connect(port.get(), &ComPort::okReceived, [&] { ++oks; });
+    QObject::connect(port.get(), &ComPort::lineReceived, [&](const QString &l) { lines << l; });
+    QObject::connect(port.get(), &ComPort::messageShown, [&](const QString &m) { messages << m; });
 
     farEnd->write("\r\nOK\r\n");
     EXPECT_EQ(oks, 1);
@@ -187,7 +187,7 @@ TEST_F(ComPortTest, TextWithoutCarriageReturnIsCutIntoBoundedLines)
 {
     port->openPort(1);
     QStringList lines;
-    port->onLine = [&](const QString &l) { lines << l; };
+    QObject::connect(port.get(), &ComPort::lineReceived, [&](const QString &l) { lines << l; });
     farEnd->write(QByteArray(10 * ComPort::LineLimit + 5, 'x'));
     EXPECT_EQ(port->line(), QString(5, 'x'));
     EXPECT_EQ(port->lastLine(), QString(ComPort::LineLimit, 'x'));
@@ -222,7 +222,7 @@ TEST_F(ComPortTest, LinkStateIsToldOncePerChangeAndFreezesAfterHalt)
     LinkEvents events(*port);
     int clicks = 0;
     bool clickedLinked = false;
-    port->onLinkAction = [&](bool linked) { ++clicks, clickedLinked = linked; };
+    QObject::connect(port.get(), &ComPort::linkActionRequested, [&](bool linked) { ++clicks, clickedLinked = linked; });
     EXPECT_FALSE(port->isLinked());
     port->setLinkState(false);
     port->setLinkState(true);
@@ -248,13 +248,15 @@ TEST_F(ComPortTest, HaltClosesHangsUpWhenTheModemWasUsedAndDropsHooks)
 {
     port->openPort(1);
     int hangups = 0;
-    port->onModemHangup = [&] { ++hangups; };
-    port->onOk = [] {};
+    QObject::connect(port.get(), &ComPort::modemHangupWanted, [&] { ++hangups; });
+    QStringList portTexts;
+    QObject::connect(port.get(), &ComPort::portTextChanged, [&](const QString &t) { portTexts << t; });
     port->setModemUsed(true);
     log.clear();
     port->portHalt();
     EXPECT_EQ(hangups, 1);
-    EXPECT_FALSE(port->onOk);
+    port->showPortText("COM1/19200/8N1");
+    EXPECT_TRUE(portTexts.isEmpty());  // the main window may be gone
     EXPECT_FALSE(port->isOpen());
     EXPECT_TRUE(port->portClosed());
     EXPECT_EQ(log, (QStringList{"D:port> halt", "D:port> modem.hangup", "D:comport.close", "D:comport.closed"}));
@@ -265,7 +267,7 @@ TEST_F(ComPortTest, ConnectionLossShowsNcAndTurnsTheLinkRed)
     port->openPort(1);
     LinkEvents events(*port);
     QList<bool> changes;
-    port->onConnectChange = [&](bool on) { changes << on; };
+    QObject::connect(port.get(), &ComPort::connectChanged, [&](bool on) { changes << on; });
     port->connectLedChange(true);
     EXPECT_TRUE(port->isConnected());
     EXPECT_EQ(port->view().status, "Connected");

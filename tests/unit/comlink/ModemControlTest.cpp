@@ -21,7 +21,7 @@ struct ModemTest : ::testing::Test {
     {
         core::reports().reset();
         core::reports().reportWrite = [this](const QString &t) { appLog << t; };
-        port.onTrafficLine = [this](const QString &t) { traffic << t; };
+        QObject::connect(&port, &ComPort::trafficLineAdded, [this](const QString &t) { traffic << t; });
         framedLink.sendString = [this](const QByteArray &b) { return port.sendString(b); };
         framedLink.readChars = [this](int n) { return port.readChars(n); };
         framedLink.setPortRxHook = [this](std::function<void(int)> hook) { port.rxHook = std::move(hook); };
@@ -85,7 +85,7 @@ TEST_F(ModemTest, InitSendsTheConfiguredCommandsAndTheTestReportsTheModem)
     EXPECT_EQ(port.view().modemId, "FAKEMODEM 2400");
     EXPECT_TRUE(port.view().modemOpen);
     EXPECT_EQ(port.askModemCmd(), "ati3");
-    EXPECT_FALSE(port.onOk);
+    EXPECT_FALSE(modem.awaitingOk());
     EXPECT_FALSE(modem.busy());
 }
 
@@ -164,7 +164,7 @@ TEST_F(ModemTest, DialConnectsSynchronisesNotifiesAndDeliversThePartnerName)
 
     // The carrier watch counts the connection time.
     QStringList seconds;
-    modem.onTimerText = [&](const QString &t) { seconds << t; };
+    QObject::connect(&modem, &ModemControl::timerTextChanged, [&](const QString &t) { seconds << t; });
     time.advance(2000);
     EXPECT_FALSE(seconds.isEmpty());
     EXPECT_EQ(seconds.size(), 2);
@@ -288,7 +288,6 @@ TEST_F(ModemTest, PartnerThatNeverSynchronisesFailsAfterTenProbes)
     time.advance(200);
     EXPECT_EQ(errors, QStringList{"MST.SYNC FAILED"});
     EXPECT_EQ(pcWrote().count(char(0x01)), ModemControl::SyncProbes);
-    EXPECT_FALSE(port.onLinked);
     time.advance(5000);
     EXPECT_EQ(errors.size(), 1);
     EXPECT_TRUE(linked.isEmpty());
@@ -315,7 +314,7 @@ TEST_F(ModemTest, LostCarrierDropsTheLinkWithOrWithoutDcd)
         linked.clear();
         dialAndLink();
         QList<bool> changes;
-        port.onConnectChange = [&](bool on) { changes << on; };
+        const auto watch = QObject::connect(&port, &ComPort::connectChanged, [&](bool on) { changes << on; });
         if (dcd) fake.dropCarrierSilently();
         else fake.dropCarrier();
         time.advance(1010);
@@ -325,7 +324,7 @@ TEST_F(ModemTest, LostCarrierDropsTheLinkWithOrWithoutDcd)
         EXPECT_EQ(port.view().message, "NC");
         EXPECT_FALSE(port.view().connected);
         EXPECT_FALSE(port.rxHook);  // the modem's replies reach the text path again
-        port.onConnectChange = nullptr;
+        QObject::disconnect(watch);
         modem.hangUp();
         time.advance(3000);
     }
