@@ -6,6 +6,7 @@
 
 #include "core/Reports.h"
 #include "FakeChannel.h"
+#include "FakePortStream.h"
 #include "core/Timer.h"
 #include "comlink/ComPort.h"
 #include "comlink/FramedLink.h"
@@ -85,20 +86,13 @@ void fuzzFraming(const QByteArray &data)
     comlink::FramedLink::unpackAnswer(data);
 
     core::VirtualTime time;
-    comlink::FramedLink link(time);
-    std::function<void(int)> rxHook;
-    qsizetype taken = 0;
-    link.sendString = [](const QByteArray &) { return true; };
-    link.setPortRxHook = [&rxHook](std::function<void(int)> hook) { rxHook = std::move(hook); };
-    link.readChars = [&](int count) {
-        const QByteArray chunk = data.mid(taken, count);
-        taken += chunk.size();
-        return chunk;
-    };
+    testsupport::FakePortStream port;
+    port.pending = data;
+    comlink::FramedLink link(port, time);
     link.kavcomSend(QByteArray("\xF1\x00", 2), [](const QByteArray &) {});
     // The bytes arrive in pieces whose sizes come from the data itself.
-    for (qsizetype i = 0; taken < data.size() && i < data.size(); ++i) {
-        if (rxHook) rxHook(1 + quint8(data[i]) % 16);
+    for (qsizetype i = 0; !port.pending.isEmpty() && i < data.size(); ++i) {
+        if (port.rxHook) port.rxHook(1 + quint8(data[i]) % 16);
         else link.kavcomSend(QByteArray("\xF1\x60", 2), [](const QByteArray &) {});
         if (i % 7 == 0) time.advance(quint8(data[i]) * 40);
     }

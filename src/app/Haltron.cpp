@@ -38,7 +38,7 @@ namespace app {
 Haltron::Haltron(core::TimerFactory &timers)
     : m_timers(timers),
       m_port(m_serial, timers),
-      m_framedLink(timers),
+      m_framedLink(m_port, timers),
       m_queue(timers),
       m_channel(m_queue),
       m_line(m_port, timers),
@@ -53,11 +53,6 @@ Haltron::Haltron(core::TimerFactory &timers)
         m_commandLibrary.getVersion(std::move(onText));
         return true;
     };
-
-    // The framing layer reaches the port only through these.
-    m_framedLink.sendString = [this](const QByteArray &data) { return m_port.sendString(data); };
-    m_framedLink.readChars = [this](int count) { return m_port.readChars(count); };
-    m_framedLink.setPortRxHook = [this](std::function<void(int)> hook) { m_port.rxHook = std::move(hook); };
 
     sysmod::wireParameterSetTransfer(m_sysMod, m_sysModTransfer);
 

@@ -2,6 +2,7 @@
 
 #include "core/Timer.h"
 #include "comlink/ControlLineWatch.h"
+#include "comlink/PortStream.h"
 #include "comlink/SerialLine.h"
 
 #include <QByteArray>
@@ -17,7 +18,7 @@ namespace comlink {
 // closing, the send and read operations with their traffic lines, the
 // text-mode receive path, the link state, and the lists of handlers other
 // units register here. It keeps states only; its windows choose colours.
-class ComPort : public QObject {
+class ComPort : public QObject, public PortStream {
     Q_OBJECT
 public:
     using Handler = std::function<void()>;
@@ -48,9 +49,9 @@ public:
     const QString &lastOpenError() const { return m_lastOpenError; }
     void closePort();
     void sendChar(quint8 byte);
-    bool sendString(const QByteArray &data);
+    bool sendString(const QByteArray &data) override;
     quint8 readChar();
-    QByteArray readChars(int count);
+    QByteArray readChars(int count) override;
     qint64 bytesAvailable() const;
     bool isOpen() const { return m_line.isOpen(); }
     // The steady idle handed to the line and taken back (SerialLine).
@@ -133,6 +134,7 @@ public:
     // The reader of the line: whoever runs the link protocol takes every
     // arrival (byte count) here; without one the port reads text lines.
     std::function<void(int count)> rxHook;
+    void setRxHook(std::function<void(int count)> hook) override { rxHook = std::move(hook); }
 
     // The port text shown with the line ("COM1/19200/8N1", "CLOSED"); silent after portHalt.
     void showPortText(const QString &text);

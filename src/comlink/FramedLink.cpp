@@ -12,8 +12,8 @@ const QString FramedLink::LinkError = QStringLiteral("KAVCOM_TO_ZBL Error");
 const QString FramedLink::NoAnswerText = QStringLiteral("return with no answer");
 const QByteArray FramedLink::StandardHeader = QByteArray("\x28\xFF\xFF", 3);
 
-FramedLink::FramedLink(core::TimerFactory &timers)
-    : m_stateTimer(timers.createTimer()), m_answerTimer(timers.createTimer())
+FramedLink::FramedLink(PortStream &port, core::TimerFactory &timers)
+    : m_port(port), m_stateTimer(timers.createTimer()), m_answerTimer(timers.createTimer())
 {
     m_stateTimer->setSingleShot(true);
     m_stateTimer->setCallback([this] { stateTimerExpired(); });
@@ -98,11 +98,11 @@ bool FramedLink::sendNoAnswer(const QByteArray &frame, std::function<void(const 
 void FramedLink::start(const QByteArray &frame, Transfer kind)
 {
     m_transfer = kind;
-    if (!m_hookInstalled && setPortRxHook) {
+    if (!m_hookInstalled) {
         m_hookInstalled = true;
         // The port may outlive the layer: a hook left behind then does nothing.
         std::weak_ptr<bool> alive = m_alive;
-        setPortRxHook([this, alive](int count) {
+        m_port.setRxHook([this, alive](int count) {
             if (!alive.expired()) receiveBytes(count);
         });
     }
@@ -124,7 +124,7 @@ void FramedLink::resetLayer()
 {
     m_stateTimer->stop();
     m_answerTimer->stop();
-    if (m_hookInstalled && setPortRxHook) setPortRxHook({});
+    if (m_hookInstalled) m_port.setRxHook({});
     m_hookInstalled = false;
     m_state = Idle;
     m_transfer = NoTransfer;
@@ -138,8 +138,8 @@ void FramedLink::resetLayer()
 
 void FramedLink::receiveBytes(int count)
 {
-    if (count <= 0 || !readChars) return;
-    const QByteArray in = readChars(count);
+    if (count <= 0) return;
+    const QByteArray in = m_port.readChars(count);
     if (in.isEmpty()) return;
     m_rxBuffer += in;
     stepFirstOfBuffer();
@@ -260,7 +260,7 @@ void FramedLink::answerArrived(const QByteArray &answer)
     const Unpacked unpacked = unpackAnswer(answer);
     if (unpacked.error) {
         resetLayer();
-        if (onLinkError) onLinkError(LinkError);
+        emit linkError(LinkError);
     }
     if (caller) caller(unpacked.data);
 }
@@ -309,12 +309,12 @@ void FramedLink::answerTimerExpired()
         return;
     }
     resetLayer();
-    if (onLinkError) onLinkError(LinkError);
+    emit linkError(LinkError);
 }
 
 void FramedLink::send(const QByteArray &bytes)
 {
-    if (sendString) sendString(bytes);
+    m_port.sendString(bytes);
 }
 
 void FramedLink::setState(StateValue state, int timerMs)

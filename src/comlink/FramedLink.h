@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
+#include "comlink/PortStream.h"
 #include "core/Timer.h"
 #include "core/Transfer.h"
 
@@ -14,9 +16,10 @@ namespace comlink {
 // The framing layer of the modem route: wraps one request telegram in a
 // frame (STX, LEN, header, payload, CHK), runs the SOH/ACK/NAK handshake in
 // both directions, finds the answer frame in the received bytes and hands its
-// content back. One transfer at a time. It reaches the port only through the
-// hooks below, so it runs against any byte stream.
-class FramedLink {
+// content back. One transfer at a time. It reaches the port only through a
+// PortStream, so it runs against any byte stream.
+class FramedLink : public QObject {
+    Q_OBJECT
 public:
     enum StateValue { Idle = 0, SohSent = 1, FrameSent = 2, Receiving = 3, SohRepeat = 5 };
 
@@ -39,7 +42,7 @@ public:
         bool error = true;
     };
 
-    explicit FramedLink(core::TimerFactory &timers);
+    FramedLink(PortStream &port, core::TimerFactory &timers);
     ~FramedLink();
     FramedLink(const FramedLink &) = delete;
     FramedLink &operator=(const FramedLink &) = delete;
@@ -81,14 +84,9 @@ public:
     const QByteArray &answerHeader() const { return m_answerHeader; }
     void setAnswerHeader(const QByteArray &value) { m_answerHeader = value; }
 
-    // Port hooks, set by the owner of the line.
-    std::function<bool(const QByteArray &)> sendString;
-    std::function<QByteArray(int)> readChars;
-    // Installs (non-empty) or removes (empty) the port's receive hook.
-    std::function<void(std::function<void(int)>)> setPortRxHook;
-
-    // Told of link failures (answer time-out, answer that is no answer frame).
-    std::function<void(const QString &)> onLinkError;
+signals:
+    // A link failure: answer time-out, or an answer that is no answer frame.
+    void linkError(const QString &text);
 
 private:
     enum Transfer { NoTransfer, AwaitAnswer, AwaitFrame, AwaitAck };
@@ -112,6 +110,7 @@ private:
     void setState(StateValue state, int timerMs = -1);
     void trace(const QString &text);
 
+    PortStream &m_port;
     std::unique_ptr<core::Timer> m_stateTimer;
     std::unique_ptr<core::Timer> m_answerTimer;
     int m_state = Idle;

@@ -29,6 +29,7 @@ ModemControl::ModemControl(ComPort &port, FramedLink &framedLink, core::TimerFac
         m_port.appLog(QStringLiteral("CONNECT ") + speed);
     });
     connect(&m_modem, &HayesModem::connectFailed, this, &ModemControl::onConnectFailed);
+    connect(&m_framedLink, &FramedLink::linkError, this, &ModemControl::reportLinkError);
     connect(&m_port, &ComPort::modemHangupWanted, this, [this] { m_modem.hangUpNow(); });
     connect(&m_port, &ComPort::okReceived, this, [this] {
         if (auto next = m_onOk) next();  // a copy: the step may wait for the next "OK"
@@ -211,7 +212,7 @@ bool ModemControl::dial(const QString &number, TextProc onLinked, TextProc onErr
 void ModemControl::startDial(const QString &number, TextProc onLinked, TextProc onError)
 {
     releaseLine();
-    m_framedLink.onLinkError = std::move(onError);
+    m_onLinkError = std::move(onError);
     m_onLinked = std::move(onLinked);
     m_connectAwaited = true;
     setStatus(number);
@@ -237,7 +238,7 @@ void ModemControl::onConnectFailed(const QString &reason)
     setStatus(QStringLiteral("Modem Connect Fehler"));
     m_port.appLog(QStringLiteral("MODEM CONNECT FEHLER"));
     m_port.trace(QStringLiteral("modem: ") + reason);
-    linkError(QStringLiteral("port>Modem Connect Fehler"));
+    reportLinkError(QStringLiteral("port>Modem Connect Fehler"));
 }
 
 void ModemControl::hangUp()
@@ -246,7 +247,7 @@ void ModemControl::hangUp()
     m_dialogueTimer->stop();
     std::erase_if(m_waiting, [](const Waiting &w) { return w.dial; });
     // The dial's procedures end with its call.
-    m_framedLink.onLinkError = nullptr;
+    m_onLinkError = nullptr;
     m_connectAwaited = false;
     m_modem.cancelCall();
     // The line is dropped now, so the next dial is not refused as "in data mode".
@@ -280,7 +281,7 @@ void ModemControl::startSync()
 
 void ModemControl::startSyncTest(TextProc onError)
 {
-    m_framedLink.onLinkError = std::move(onError);
+    m_onLinkError = std::move(onError);
     startSync();
 }
 
@@ -320,7 +321,7 @@ void ModemControl::syncFailed()
     m_dialogueTimer->stop();
     m_port.rxHook = nullptr;
     m_onLinked = nullptr;
-    linkError(QStringLiteral("MST.SYNC FAILED"));
+    reportLinkError(QStringLiteral("MST.SYNC FAILED"));
 }
 
 void ModemControl::notifyPartner()
@@ -339,7 +340,7 @@ void ModemControl::onNotified()
     m_port.setLinkState(true);
     m_dialogueTimerTag = 0;
     retarget(CarrierWatchMs, true, [this] { carrierTick(); });
-    m_framedLink.onLinkError = nullptr;
+    m_onLinkError = nullptr;
     requestPartnerName();
 }
 
@@ -363,7 +364,7 @@ void ModemControl::onPartnerName(const QByteArray &frame)
     m_partnerName = frame;
     const QString name = partnerNameFromFrame(frame);
     setStatus(name);
-    m_framedLink.onLinkError = nullptr;
+    m_onLinkError = nullptr;
     m_framedLink.setAnswerHeader(FramedLink::StandardHeader);
     if (auto linked = m_onLinked) linked(name);
 }
@@ -414,9 +415,9 @@ void ModemControl::setStatus(const QString &text)
     m_port.updateView([&text](ComPort::View &v) { v.status = text; });
 }
 
-void ModemControl::linkError(const QString &text)
+void ModemControl::reportLinkError(const QString &text)
 {
-    if (auto onError = m_framedLink.onLinkError) onError(text);
+    if (auto onError = m_onLinkError) onError(text);
 }
 
 }  // namespace comlink

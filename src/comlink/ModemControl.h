@@ -83,6 +83,8 @@ public:
     int dialogueTimerTag() const { return m_dialogueTimerTag; }
     // A test command waits for its "OK".
     bool awaitingOk() const { return bool(m_onOk); }
+    // Whether a dial or synchronisation test still hears link errors.
+    bool awaitingLinkError() const { return bool(m_onLinkError); }
 
 signals:
     // The seconds of the connection, for the window's time label.
@@ -115,7 +117,7 @@ private:
     void releaseLine();
     void retarget(int ms, bool repeat, std::function<void()> handler);
     void setStatus(const QString &text);
-    void linkError(const QString &text);
+    void reportLinkError(const QString &text);
 
     ComPort &m_port;
     FramedLink &m_framedLink;
@@ -131,6 +133,7 @@ private:
     TextProc m_onReady;
     std::function<void()> m_onOk;     // the running test's next step
     TextProc m_onLinked;              // the running dial's success
+    TextProc m_onLinkError;           // the running dial's or sync test's failure
     bool m_connectAwaited = false;    // a dial waits for CONNECT
     QByteArray m_syncBuffer;
 

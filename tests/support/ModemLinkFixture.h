@@ -42,13 +42,10 @@ inline panels::TextFn languageFileTexts()
 struct ModemStack {
     ModemStack(comlink::SerialLine &line, core::TimerFactory &timers, const QString &device,
                const panels::TextFn &languageText)
-        : port(line, timers), framedLink(timers), control(port, framedLink, timers), queue(timers), sessionLine{*this}, session(timers, sessionLine),
+        : port(line, timers), framedLink(port, timers), control(port, framedLink, timers), queue(timers), sessionLine{*this}, session(timers, sessionLine),
           panel(timers, languageText, false), lamps(timers)
     {
         port.setConfiguredDevice(device);
-        framedLink.sendString = [this](const QByteArray &bytes) { return port.sendString(bytes); };
-        framedLink.readChars = [this](int count) { return port.readChars(count); };
-        framedLink.setPortRxHook = [this](std::function<void(int)> hook) { port.rxHook = std::move(hook); };
         // The identification command, so the modem's identity line reaches the port window.
         control.readSettings = [] {
             comlink::ModemSettings settings;

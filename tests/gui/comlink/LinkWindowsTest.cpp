@@ -261,10 +261,7 @@ struct FramedPortWindowTest : ::testing::Test {
         partner.onRequest = [](const QByteArray &telegram) {
             return telegram == bytes({0xF1, 0x00}) ? bytes({0xF1, 0x01}) : QByteArray();
         };
-        link.sendString = [this](const QByteArray &data) { return port.sendString(data); };
-        link.readChars = [this](int count) { return port.readChars(count); };
-        link.setPortRxHook = [this](std::function<void(int)> hook) { port.rxHook = std::move(hook); };
-        link.onLinkError = [this](const QString &text) { linkErrors << text; };
+        QObject::connect(&link, &comlink::FramedLink::linkError, [this](const QString &text) { linkErrors << text; });
         window.setFraming(link);
         window.show();
         QTest::mouseClick(button(window, "COM1"), Qt::LeftButton);
@@ -286,7 +283,7 @@ struct FramedPortWindowTest : ::testing::Test {
     testsupport::Cable cable{time};
     comlink::FramedPartner partner{time};
     comlink::ComPort port{*cable.pc, time};
-    comlink::FramedLink link{time};
+    comlink::FramedLink link{port, time};
     comlink::PortWindow window{port, time};
     QStringList linkErrors;
 };

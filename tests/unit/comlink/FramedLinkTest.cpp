@@ -1,6 +1,7 @@
 #include "comlink/FramedLink.h"
 
 #include "core/Bytes.h"
+#include "FakePortStream.h"
 
 #include <QRandomGenerator>
 
@@ -23,24 +24,12 @@ const QByteArray F101Frame = bytes({0x02, 0x06, 0x28, 0xFF, 0xFF, 0xF1, 0x01, 0x
 struct FramedLinkTest : ::testing::Test {
     FramedLinkTest()
     {
-        framedLink.sendString = [this](const QByteArray &b) { sent += b; return true; };
-        framedLink.readChars = [this](int n) {
-            const QByteArray out = pending.left(n);
-            pending.remove(0, out.size());
-            return out;
-        };
-        framedLink.setPortRxHook = [this](std::function<void(int)> hook) { rxHook = std::move(hook); };
-        framedLink.onLinkError = [this](const QString &t) { linkErrors << t; };
+        QObject::connect(&framedLink, &FramedLink::linkError, [this](const QString &t) { linkErrors << t; });
     }
 
     // One receive event of the port carrying these bytes.
-    void feed(const QByteArray &b)
-    {
-        pending += b;
-        ASSERT_TRUE(rxHook) << "receive hook not installed";
-        rxHook(int(pending.size()));
-    }
-    QByteArray takeSent() { return std::exchange(sent, {}); }
+    void feed(const QByteArray &b) { ASSERT_TRUE(port.feed(b)) << "receive hook not installed"; }
+    QByteArray takeSent() { return port.takeSent(); }
 
     bool sendF100()
     {
@@ -56,9 +45,8 @@ struct FramedLinkTest : ::testing::Test {
     }
 
     core::VirtualTime time;
-    FramedLink framedLink{time};
-    QByteArray sent, pending;
-    std::function<void(int)> rxHook;
+    testsupport::FakePortStream port;
+    FramedLink framedLink{port, time};
     QList<QByteArray> answers;
     QStringList linkErrors;
 };
@@ -137,7 +125,7 @@ TEST_F(FramedLinkTest, SendsF100AndDeliversTheAnswerData)
     EXPECT_EQ(answers, QList<QByteArray>{bytes({0xF1, 0x01})});
     EXPECT_EQ(framedLink.state(), FramedLink::Idle);
     EXPECT_FALSE(framedLink.busy());
-    EXPECT_TRUE(rxHook) << "the receive hook stays installed after a good transfer";
+    EXPECT_TRUE(port.rxHook) << "the receive hook stays installed after a good transfer";
     time.advance(10000);
     EXPECT_EQ(answers.size(), 1) << "no late time-out";
     EXPECT_TRUE(linkErrors.isEmpty());
@@ -174,7 +162,7 @@ TEST_F(FramedLinkTest, ByteTable)
         framedLink.kavcomReset();
         answers.clear();
         if (r.start == IdleFresh) {
-            rxHook = [this](int n) { framedLink.receiveBytes(n); };  // as the port calls it
+            port.rxHook = [this](int n) { framedLink.receiveBytes(n); };  // as the port calls it
         } else {
             sendF100();
             if (r.start >= InFrameSent) feed(Ack);
@@ -278,7 +266,7 @@ TEST_F(FramedLinkTest, AnswerTimeOutResetsAndTheNextTransferWorks)
     EXPECT_EQ(linkErrors, QStringList{"KAVCOM_TO_ZBL Error"});
     EXPECT_EQ(framedLink.state(), FramedLink::Idle);
     EXPECT_FALSE(framedLink.busy());
-    EXPECT_FALSE(rxHook) << "reset removes the receive hook";
+    EXPECT_FALSE(port.rxHook) << "reset removes the receive hook";
 
     answers.clear();
     takeSent();
@@ -296,7 +284,7 @@ TEST_F(FramedLinkTest, AnswerWithAnotherHeaderIsHandedOverRawAsALinkError)
     EXPECT_EQ(answers, QList<QByteArray>{other.mid(2)});
     EXPECT_EQ(linkErrors, QStringList{"KAVCOM_TO_ZBL Error"});
     EXPECT_FALSE(framedLink.busy());
-    EXPECT_FALSE(rxHook);
+    EXPECT_FALSE(port.rxHook);
 }
 
 TEST_F(FramedLinkTest, FrameWithAWrongHeaderIsNotRecognised)
@@ -427,7 +415,7 @@ TEST_F(FramedLinkTest, ResetAbandonsTheTransferAndTellsThePendingCaller)
     feed(Ack);
     framedLink.kavcomReset();
     EXPECT_EQ(answers, QList<QByteArray>{FramedLink::StatusError});
-    EXPECT_FALSE(rxHook);
+    EXPECT_FALSE(port.rxHook);
     EXPECT_EQ(framedLink.state(), FramedLink::Idle);
     time.runUntilIdle();
     EXPECT_EQ(answers.size(), 1);

@@ -2,6 +2,7 @@
 #include "comlink/FramedLink.h"
 
 #include "core/Bytes.h"
+#include "FakePortStream.h"
 
 #include <gtest/gtest.h>
 
@@ -28,13 +29,11 @@ struct FramedPartnerTest : ::testing::Test {
             return t == bytes({0xF1, 0x00}) ? bytes({0xF1, 0x01}) : QByteArray("\xFF" "answer");
         };
         pcLine->onReadyRead = [this] {
-            if (rxHook) rxHook(int(pcLine->bytesAvailable()));
-            else pcLine->read(pcLine->bytesAvailable());  // text mode: not ours
+            const QByteArray arrived = pcLine->read(pcLine->bytesAvailable());
+            if (port.rxHook) port.feed(arrived);  // else text mode: not ours
         };
-        framedLink.sendString = [this](const QByteArray &b) { return pcLine->write(b) == b.size(); };
-        framedLink.readChars = [this](int n) { return pcLine->read(n); };
-        framedLink.setPortRxHook = [this](std::function<void(int)> hook) { rxHook = std::move(hook); };
-        framedLink.onLinkError = [this](const QString &t) { linkErrors << t; };
+        port.onSend = [this](const QByteArray &b) { return pcLine->write(b) == b.size(); };
+        QObject::connect(&framedLink, &FramedLink::linkError, [this](const QString &t) { linkErrors << t; });
     }
 
     QByteArray ask(const QByteArray &telegram)
@@ -53,14 +52,14 @@ struct FramedPartnerTest : ::testing::Test {
         pcLine->write(bytes({0x01}));
         time.advance(10);
         ASSERT_EQ(reply, bytes({0x06, 0x15, 0x15}));
-        pcLine->onReadyRead = [this] { if (rxHook) rxHook(int(pcLine->bytesAvailable())); };
+        pcLine->onReadyRead = [this] { port.feed(pcLine->read(pcLine->bytesAvailable())); };
     }
 
     core::VirtualTime time;
     std::unique_ptr<MemorySerialLine> pcLine, ctlLine;
     std::unique_ptr<FramedPartner> partner;
-    FramedLink framedLink{time};
-    std::function<void(int)> rxHook;
+    testsupport::FakePortStream port;
+    FramedLink framedLink{port, time};
     QStringList linkErrors;
 };
 

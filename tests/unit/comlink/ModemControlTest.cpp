@@ -22,9 +22,6 @@ struct ModemTest : ::testing::Test {
         core::reports().reset();
         core::reports().reportWrite = [this](const QString &t) { appLog << t; };
         QObject::connect(&port, &ComPort::trafficLineAdded, [this](const QString &t) { traffic << t; });
-        framedLink.sendString = [this](const QByteArray &b) { return port.sendString(b); };
-        framedLink.readChars = [this](int n) { return port.readChars(n); };
-        framedLink.setPortRxHook = [this](std::function<void(int)> hook) { port.rxHook = std::move(hook); };
         fake.partner.setPartnerName("AB12");
         fake.partner.onRequest = [](const QByteArray &t) {
             return t == bytes({0xF1, 0x00}) ? bytes({0xF1, 0x01}) : QByteArray();
@@ -56,7 +53,7 @@ struct ModemTest : ::testing::Test {
     MemorySerialLine &pcLine = *lines.first;
     MemorySerialLine &modemLine = *lines.second;
     ComPort port{pcLine, time};
-    FramedLink framedLink{time};
+    FramedLink framedLink{port, time};
     ModemControl modem{port, framedLink, time};
     FakeHayesModem fake{time, modemLine, pcLine};
     QStringList appLog, traffic, ready, linked, errors;
@@ -151,7 +148,7 @@ TEST_F(ModemTest, DialConnectsSynchronisesNotifiesAndDeliversThePartnerName)
     EXPECT_TRUE(port.isConnected());
     EXPECT_EQ(port.view().status, "AB12");
     EXPECT_EQ(framedLink.answerHeader(), FramedLink::StandardHeader);
-    EXPECT_FALSE(framedLink.onLinkError);
+    EXPECT_FALSE(modem.awaitingLinkError());
     for (const char *line : {"wähle: 0815", "CONNECT 19200", "SYNCHRONISIERT"}) EXPECT_TRUE(appLog.contains(line)) << line;
     for (const char *line : {"start-sync", "** MST.SYNC **", "** NOTIFY PARTNER **", "NOTIFIED/CONNECTED"})
         EXPECT_TRUE(traffic.contains(line)) << line;
@@ -196,8 +193,7 @@ TEST_F(ModemTest, SyncReplySplitOverTwoReceiveEventsIsFound)
 {
     // The far end is played by hand here.
     modemLine.onReadyRead = [this] { modemLine.read(modemLine.bytesAvailable()); };
-    framedLink.onLinkError = [this](const QString &e) { errors << e; };
-    modem.startSync();
+    modem.startSyncTest([this](const QString &e) { errors << e; });
     time.advance(10);
     EXPECT_EQ(pcWrote(), bytes({0x01}));
     pcLine.inject(bytes({0x47, 0x06}));

@@ -19,9 +19,6 @@ struct ModemGroupTest : ::testing::Test {
     ModemGroupTest()
     {
         core::reports().reset();
-        framedLink.sendString = [this](const QByteArray &b) { return port.sendString(b); };
-        framedLink.readChars = [this](int n) { return port.readChars(n); };
-        framedLink.setPortRxHook = [this](std::function<void(int)> hook) { port.rxHook = std::move(hook); };
         window.setModem(modem);
         port.openPort(1);
     }
@@ -35,7 +32,7 @@ struct ModemGroupTest : ::testing::Test {
     std::pair<std::unique_ptr<comlink::MemorySerialLine>, std::unique_ptr<comlink::MemorySerialLine>> lines =
         comlink::MemorySerialLine::createPair(&time, 1);
     comlink::ComPort port{*lines.first, time};
-    comlink::FramedLink framedLink{time};
+    comlink::FramedLink framedLink{port, time};
     comlink::ModemControl modem{port, framedLink, time};
     FakeHayesModem fake{time, *lines.second, *lines.first};
     comlink::PortWindow window{port, time};
