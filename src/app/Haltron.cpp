@@ -8,6 +8,7 @@
 #include "monitor/LiftState.h"
 #include "panels/DisplayMirrorWindow.h"
 #include "panels/LampWindow.h"
+#include "panels/LampWiring.h"
 #include "panels/SessionPanelWindow.h"
 #include "panels/SessionWiring.h"
 #include "protocol/LinkLoss.h"
@@ -49,10 +50,7 @@ Haltron::Haltron(core::TimerFactory &timers)
 {
     protocol::connectLineToQueue(m_line, m_queue, m_channel);
     protocol::flushOnLinkLoss(m_queue, m_port);
-    m_line.askVersion = [this](std::function<void(const QString &)> onText) {
-        m_commandLibrary.getVersion(std::move(onText));
-        return true;
-    };
+    m_line.setVersionSource(&m_commandLibrary);
 
     sysmod::wireParameterSetTransfer(m_sysMod, m_sysModTransfer);
 
@@ -113,11 +111,7 @@ void Haltron::createToolWindows(QWidget *mainWindow)
     m_lampWindow = new panels::LampWindow(m_timers, mainWindow);
     m_lampWindow->hide();
     panels::wireSessionWindows(m_session, *m_lampWindow, *m_panel);
-    m_lampWindow->onShowLeds = [this](panels::LineLamps &lamps) { lamps.setConnected(m_port.isConnected()); };
-    m_lampWindow->onLampsVisible = [this](panels::LineLamps &lamps, bool visible) {
-        if (visible) m_port.lineWatch().watch(lamps.lineLights());
-        else m_port.lineWatch().unwatch(lamps.lineLights());
-    };
+    panels::feedLampsFromPort(*m_lampWindow, m_port);
     controller.registerShutdownProc([this] { m_lampWindow->halt(); });
     // Hang up and let go of the line before the port's own halt closes it.
     controller.registerShutdownProc([this] { stopSession(); });

@@ -31,7 +31,7 @@ void LineLights::setControlLines(const ControlLines &lines)
         change = change || m_lit[light] != now[light];
         m_lit[light] = now[light];
     }
-    if (change) changed();
+    if (change) emit changed();
 }
 
 void LineLights::setLine(Light light, bool lit)
@@ -41,7 +41,7 @@ void LineLights::setLine(Light light, bool lit)
     m_controlKnown = true;
     m_whyUnknown.clear();
     if (m_lit[light] != lit) set(light, lit);
-    else if (!wasKnown) changed();
+    else if (!wasKnown) emit changed();
 }
 
 void LineLights::traffic(bool sent)
@@ -70,7 +70,7 @@ void LineLights::set(Light light, bool lit)
 {
     if (!valid(light) || m_lit[light] == lit) return;
     m_lit[light] = lit;
-    changed();
+    emit changed();
 }
 
 bool LineLights::lit(Light light) const
@@ -81,11 +81,6 @@ bool LineLights::lit(Light light) const
 QString LineLights::toolTip(Light light) const
 {
     return known(light) ? QString() : m_whyUnknown;
-}
-
-void LineLights::changed()
-{
-    if (onChanged) onChanged();
 }
 
 }  // namespace comlink

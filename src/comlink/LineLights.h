@@ -3,6 +3,8 @@
 #include "core/Timer.h"
 #include "comlink/SerialLine.h"
 
+#include <QObject>
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -14,7 +16,8 @@ namespace comlink {
 // read them, and the data lines RxD and TxD. Data lines only flicker, so a
 // byte lights its lamp for a short flash that each further byte prolongs.
 // While the line cannot report its control lines, they count as unknown.
-class LineLights {
+class LineLights : public QObject {
+    Q_OBJECT
 public:
     enum Light { Dcd, Dsr, Cts, Ring, RxD, TxD, LightCount };
     static constexpr int FlashMs = 100;
@@ -38,14 +41,14 @@ public:
     // Why an unknown light is unknown; empty for a known one.
     QString toolTip(Light light) const;
 
+signals:
     // Something visible changed.
-    std::function<void()> onChanged;
+    void changed();
 
 private:
     bool valid(Light light) const { return light >= 0 && light < LightCount; }
     void set(Light light, bool lit);
     void flashEnded(Light light);
-    void changed();
 
     core::Clock &m_clock;
     std::array<bool, LightCount> m_lit{};

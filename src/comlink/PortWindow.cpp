@@ -123,7 +123,7 @@ PortWindow::PortWindow(ComPort &port, core::TimerFactory &timers, QWidget *paren
     lamps->addWidget(new CaptionedLamps(QStringLiteral("DCD   DSR  RING  CONNECT   RxD  TxD"), lights, this), 1, 0, 1,
                      2 * lampList.size() + 1, Qt::AlignLeft);
     root->addLayout(lamps);
-    m_lights.onChanged = [this] { refreshLights(); };
+    connect(&m_lights, &LineLights::changed, this, &PortWindow::refreshLights);
 
     m_status = new QLabel(this);
     m_message = new QLabel(this);

@@ -56,13 +56,13 @@ LampWindow::LampWindow(core::TimerFactory &timers, QWidget *parent) : QWidget(pa
     gaugeRow->addWidget(m_gauge, 1);
     gaugeRow->addWidget(m_timeLabel);
     column->addLayout(gaugeRow);
-    m_lamps.onChanged = [this] { refreshLamps(); };
+    connect(&m_lamps, &LineLamps::changed, this, &LampWindow::refreshLamps);
 }
 
 LampWindow::~LampWindow()
 {
     // The lamps go with the window: whoever feeds them must let go.
-    if (onLampsVisible) onLampsVisible(m_lamps, false);
+    emit lampsVisibleChanged(false);
 }
 
 // Room for the usual count-down text, so the window does not jump with every tick.
@@ -80,12 +80,12 @@ void LampWindow::changeEvent(QEvent *event)
 void LampWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (onLampsVisible) onLampsVisible(m_lamps, true);
+    emit lampsVisibleChanged(true);
 }
 
 void LampWindow::hideEvent(QHideEvent *event)
 {
-    if (onLampsVisible) onLampsVisible(m_lamps, false);
+    emit lampsVisibleChanged(false);
     QWidget::hideEvent(event);
 }
 
@@ -100,7 +100,7 @@ void LampWindow::refreshLamps()
 
 void LampWindow::showLeds(QWidget *parent, int left, int top, bool floating)
 {
-    if (onShowLeds) onShowLeds(m_lamps);
+    emit showingLeds();
     setParent(parent, floating ? Qt::Dialog : Qt::Widget);
     move(left, top);
     show();

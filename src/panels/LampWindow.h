@@ -19,6 +19,7 @@ namespace panels {
 // The lamp window of a modem session: CONNECT, DSR, CTS, RxD, TxD and the
 // gauge of the modem command time-out.
 class LampWindow : public QWidget {
+    Q_OBJECT
 public:
     explicit LampWindow(core::TimerFactory &timers, QWidget *parent = nullptr);
     ~LampWindow() override;
@@ -40,10 +41,11 @@ public:
     unsigned connectColour() const;
     widgets::Lamp *lineLed(LineLamps::Lamp lamp) const { return m_lineLeds.at(lamp); }
 
-    // Set by whoever owns the port: connects the port's line states to lamps().
-    std::function<void(LineLamps &lamps)> onShowLeds;
-    // The window became visible (true) or hidden: the port feeds the line lamps only meanwhile.
-    std::function<void(LineLamps &lamps, bool visible)> onLampsVisible;
+signals:
+    // showLeds is about to show the window: lamps() should catch up with the port.
+    void showingLeds();
+    // The window became visible (true) or hidden, or goes: the port feeds lamps() only meanwhile.
+    void lampsVisibleChanged(bool visible);
 
 protected:
     void changeEvent(QEvent *event) override;

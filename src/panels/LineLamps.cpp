@@ -6,9 +6,7 @@ using comlink::LineLights;
 
 LineLamps::LineLamps(core::TimerFactory &timers) : m_lights(timers)
 {
-    m_lights.onChanged = [this] {
-        if (onChanged) onChanged();
-    };
+    connect(&m_lights, &LineLights::changed, this, &LineLamps::changed);
 }
 
 comlink::LineLights::Light LineLamps::light(Lamp lamp)
@@ -26,7 +24,7 @@ void LineLamps::setConnected(bool on)
 {
     if (m_connected == on) return;
     m_connected = on;
-    if (onChanged) onChanged();
+    emit changed();
 }
 
 void LineLamps::setLine(Lamp lamp, bool lit)

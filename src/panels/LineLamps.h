@@ -3,6 +3,7 @@
 #include "core/Timer.h"
 #include "comlink/LineLights.h"
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -12,7 +13,8 @@ namespace panels {
 // The lamps of the lamp window: the modem connection and the four line states
 // DSR, CTS, RxD and TxD. The line states are the port's status lights
 // (lineLights()), fed by the port while the window is visible.
-class LineLamps {
+class LineLamps : public QObject {
+    Q_OBJECT
 public:
     enum Lamp { Dsr, Cts, RxD, TxD, LampCount };
     static constexpr int FlashMs = comlink::LineLights::FlashMs;
@@ -35,7 +37,9 @@ public:
     // What the port feeds (ComPort::lineWatch()).
     comlink::LineLights &lineLights() { return m_lights; }
 
-    std::function<void()> onChanged;
+signals:
+    // The connection or a line state changed.
+    void changed();
 
 private:
     static comlink::LineLights::Light light(Lamp lamp);

@@ -112,7 +112,7 @@ void CommandLibrary::sendDate(DoneProc onDone)
 {
     // The same day numbering as the date display, so a date set reads back unchanged.
     auto dateAnswer = [this, onDone](const QByteArray &answer) {
-        if (isAnswer(answer, CountMarker, 5) && onDateSent) onDateSent(QStringLiteral("date.send"));
+        if (isAnswer(answer, CountMarker, 5)) emit dateSent(QStringLiteral("date.send"));
         tell(onDone);
     };
     put(5, dateAnswer, withNibbles(0x36, dateCode(m_clock.now().date())), onDone);

@@ -2,8 +2,10 @@
 
 #include "core/Timer.h"
 #include "core/Channel.h"
+#include "protocol/VersionSource.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -13,14 +15,15 @@ namespace protocol {
 // The requests that several windows share, with their answer decoding, and
 // what the controller last told about itself. Each call carries its caller's
 // procedure with its own request, so two calls in a row each get their answer.
-class CommandLibrary {
+class CommandLibrary : public QObject, public VersionSource {
+    Q_OBJECT
 public:
     using TextProc = std::function<void(const QString &text)>;
     using DoneProc = std::function<void()>;
 
     CommandLibrary(core::Channel &channel, core::Clock &clock);
 
-    void getVersion(TextProc onText);
+    void getVersion(TextProc onText) override;
     // A one-character text: the top floor number as the character's code;
     // character 255 when it could not be read.
     void getTopFloor(TextProc onText);
@@ -58,7 +61,9 @@ public:
     quint16 infoWord() const { return m_infoWord; }
     QString lastErrorText() const { return m_lastErrorText; }
 
-    std::function<void(const QString &text)> onDateSent;  // told "date.send"
+signals:
+    // The controller took the date of setClock: "date.send".
+    void dateSent(const QString &text);
 
 private:
     void getText(const QByteArray &telegram, TextProc onText);

@@ -484,13 +484,13 @@ void Line401::setLinkMode(int mode)
         // The remote route owns the port now: no more time-outs that would paint its lamps red.
         m_lineTimer->stop();
         releasePort();  // the modem dialogue reads the port in text mode
-        if (setQueueMode) setQueueMode(1);
+        emit queueModeWanted(1);
         return;
     }
     m_writeLocked = false;
     lineInit();
     openLine();
-    if (setQueueMode) setQueueMode(2);
+    emit queueModeWanted(2);
 }
 
 int Line401::swapLineTimeout(int newMs)
@@ -557,11 +557,12 @@ bool Line401::askGroup()
 
 bool Line401::askVersionText()
 {
-    if (!askVersion) return false;
-    return askVersion([this](const QString &text) {
+    if (!m_versionSource) return false;
+    m_versionSource->getVersion([this](const QString &text) {
         m_view.message = text;
         changed();
     });
+    return true;
 }
 
 void Line401::showQrxAnswer(const QByteArray &answer)
@@ -584,7 +585,7 @@ void Line401::waitForQrx()
 
 void Line401::changed()
 {
-    if (onViewChanged) onViewChanged();
+    emit viewChanged();
 }
 
 }  // namespace protocol

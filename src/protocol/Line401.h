@@ -3,9 +3,11 @@
 #include "core/Timer.h"
 #include "core/Channel.h"
 #include "protocol/Line401Bytes.h"
+#include "protocol/VersionSource.h"
 #include "comlink/ComPort.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -18,7 +20,8 @@ namespace protocol {
 // state its port window owns (LineDriverWindow: line timer, counters, time-out).
 // Every data byte travels as two nibbles; every line byte we send is
 // answered by exactly one line byte of the partner.
-class Line401 {
+class Line401 : public QObject {
+    Q_OBJECT
 public:
     static constexpr int RingSize = 1001;  // at most RingSize - 1 bytes wait
     static constexpr int RetryMs = 500;    // simulated reset byte while the partner is silent
@@ -52,11 +55,11 @@ public:
     // The "Restart" button.
     void restart();
 
-    // The controller buttons; answers come back through OnViewChanged.
+    // The controller buttons; answers come back through viewChanged.
     bool qrxReset();
     bool askF100();
     bool askGroup();
-    // "F101": the version text into the message field, through AskVersion.
+    // "F101": the version text into the message field, from the version source.
     bool askVersionText();
 
     // The line lamp: silent until a reply comes; a time-out turns it silent
@@ -96,10 +99,14 @@ public:
     void setComNumber(int value) { m_comNumber = value; }
     // The way to the controller for the block read and the controller buttons.
     void setChannel(core::Channel *channel) { m_channel = channel; }
-    std::function<void(int mode)> setQueueMode;
-    // Asks the controller's version text (GetVersion); false when not asked.
-    std::function<bool(std::function<void(const QString &text)>)> askVersion;
-    std::function<void()> onViewChanged;
+    // Where "F101" asks the controller's version text; without one it is not asked.
+    void setVersionSource(VersionSource *source) { m_versionSource = source; }
+
+signals:
+    // What view() returns changed.
+    void viewChanged();
+    // The link mode was set (setLinkMode): the queue follows it, 1 remote, 2 local.
+    void queueModeWanted(int mode);
 
 private:
     struct State {
@@ -163,6 +170,7 @@ private:
     comlink::ComPort &m_port;
     QMetaObject::Connection m_lampClick;  // the port's link lamp, while this driver owns the line
     core::Channel *m_channel = nullptr;
+    VersionSource *m_versionSource = nullptr;
     core::Clock &m_clock;
     std::unique_ptr<core::Timer> m_lineTimer;
     qint64 m_lineDeadlineMs = 0;  // no reply until then: the line timer's time-out

@@ -101,13 +101,8 @@ LineDriverWindow::LineDriverWindow(Line401 &line, core::TimerFactory &timers, QW
     connect(m_linkLed, &widgets::Lamp::clicked, this, [this] {
         if (m_line.lineOpened()) m_line.port().linkAction();
     });
-    m_line.onViewChanged = [this] { m_refresh.schedule(); };
+    connect(&m_line, &Line401::viewChanged, this, [this] { m_refresh.schedule(); });
     refresh();
-}
-
-LineDriverWindow::~LineDriverWindow()
-{
-    m_line.onViewChanged = nullptr;
 }
 
 void LineDriverWindow::refresh()

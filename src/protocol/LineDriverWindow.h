@@ -18,7 +18,6 @@ namespace protocol {
 class LineDriverWindow : public QWidget {
 public:
     LineDriverWindow(Line401 &line, core::TimerFactory &timers, QWidget *parent = nullptr);
-    ~LineDriverWindow() override;
 
     Line401 &line() { return m_line; }
     widgets::Lamp *linkLed() { return m_linkLed; }

@@ -13,7 +13,7 @@ namespace protocol {
 inline void connectLineToQueue(Line401 &line, TransferQueue &queue, ControllerChannel &channel)
 {
     line.setChannel(&channel);
-    line.setQueueMode = [&queue](int mode) { queue.setMode(mode); };
+    QObject::connect(&line, &Line401::queueModeWanted, &queue, &TransferQueue::setMode);
 }
 
 // The queue's local route: its telegrams go out on the 401 line and the link

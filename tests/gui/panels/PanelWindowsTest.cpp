@@ -5,6 +5,7 @@
 #include "comlink/ComPort.h"
 #include "widgets/Lamp.h"
 #include "panels/LampWindow.h"
+#include "panels/LampWiring.h"
 #include "panels/SessionPanelWindow.h"
 #include "panels/SessionWiring.h"
 
@@ -111,7 +112,7 @@ TEST(PanelWindows, LampWindowFollowsTheLineAndClosedPanelStaysClosed)
 {
     WindowRig rig;
     bool attached = false;
-    rig.lampWindow.onShowLeds = [&attached](panels::LineLamps &) { attached = true; };
+    QObject::connect(&rig.lampWindow, &panels::LampWindow::showingLeds, [&attached] { attached = true; });
     rig.wire();
     EXPECT_TRUE(attached);
     EXPECT_EQ(rig.lampWindow.connectColour(), core::colour::Maroon);
@@ -170,10 +171,7 @@ TEST(PanelWindows, LampWindowShowsDsrAndCtsWhileVisible)
     host.show();
     {
         panels::LampWindow lampWindow(time);
-        lampWindow.onLampsVisible = [&port](panels::LineLamps &lamps, bool visible) {
-            if (visible) port.lineWatch().watch(lamps.lineLights());
-            else port.lineWatch().unwatch(lamps.lineLights());
-        };
+        panels::feedLampsFromPort(lampWindow, port);
         widgets::Lamp *dsr = lampWindow.lineLed(panels::LineLamps::Dsr);
         widgets::Lamp *cts = lampWindow.lineLed(panels::LineLamps::Cts);
         EXPECT_EQ(pcEnd->controlLineReads(), 0);  // created hidden: nothing read

@@ -166,7 +166,7 @@ TEST(LineLights, DataLightsFlashAndEachByteProlongsTheFlash)
     core::VirtualTime time;
     LineLights lights(time);
     int changes = 0;
-    lights.onChanged = [&changes] { ++changes; };
+    QObject::connect(&lights, &LineLights::changed, [&changes] { ++changes; });
     lights.traffic(false);
     EXPECT_TRUE(lights.lit(LineLights::RxD));
     EXPECT_FALSE(lights.lit(LineLights::TxD));

@@ -13,7 +13,7 @@ TEST(LineLamps, DataLampsFlashAndEachByteProlongsTheFlash)
     core::VirtualTime time;
     LineLamps lamps(time);
     int changes = 0;
-    lamps.onChanged = [&changes] { ++changes; };
+    QObject::connect(&lamps, &LineLamps::changed, [&changes] { ++changes; });
     lamps.traffic(LineLamps::RxD);
     EXPECT_TRUE(lamps.lit(LineLamps::RxD));
     EXPECT_FALSE(lamps.lit(LineLamps::TxD));

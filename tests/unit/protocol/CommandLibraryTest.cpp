@@ -157,7 +157,7 @@ TEST_F(Library, SetClockSendsThePcTimeAndADateThatReadsBack)
 {
     QStringList told;
     int done = 0;
-    lib.onDateSent = [&](const QString &t) { told << t; };
+    QObject::connect(&lib, &protocol::CommandLibrary::dateSent, [&](const QString &t) { told << t; });
     lib.setClock([&] { ++done; });
     EXPECT_EQ(lib.clockText(), "08.12.2026 04:22:31");
     ASSERT_EQ(requests.size(), 1);

@@ -452,7 +452,7 @@ TEST_F(Line401Test, ClickingTheLampStopsAndRestartsTheLine)
 TEST_F(Line401Test, RemoteModeLocksWritesAndStopsTheLineTimer)
 {
     int queueMode = 0;
-    line->setQueueMode = [&](int mode) { queueMode = mode; };
+    QObject::connect(line.get(), &Line401::queueModeWanted, [&](int mode) { queueMode = mode; });
     line->setLinkMode(0);
     EXPECT_EQ(queueMode, 2);
     EXPECT_EQ(line->view().portText, "COM1/19200/8N1");
