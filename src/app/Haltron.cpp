@@ -166,7 +166,7 @@ void Haltron::createMonitor()
         m_timers, monitor::MonitorTextLists::fromLanguage(config.languageIni()), partners);
     monitor::MonitorControl &mon = *m_monitor;
     monitorview::applyMonitorSettings(mon, ini);
-    mon.showLinkDisplay = [&controller](bool greeted) { controller.showModeLamp(greeted); };
+    QObject::connect(&mon, &monitor::MonitorControl::linkGreeted, &controller, [&controller] { controller.showModeLamp(true); });
 
     const auto showHelp = [this](const QString &topic) { m_program.mainWindow().showHelp(topic); };
     m_monitorWindow = new monitorview::MonitorWindow(m_program.mainWindow().rightPanel(), config, showHelp, mon);
@@ -206,7 +206,7 @@ void Haltron::wireShaft()
     m_shaftWindow = new shaft::ShaftWindow(m_timers, &m_program.mainWindow());
     shaft::ShaftWindow &shaftWindow = *m_shaftWindow;
     shaftWindow.hide();
-    shaftWindow.onLog = [](const QString &text) { core::reports().write(text); };
+    QObject::connect(&shaftWindow, &shaft::ShaftWindow::halted, [](const QString &line) { core::reports().write(line); });
     const int cabinTimer = config.mainIni().readInteger(QStringLiteral("unit43"), QStringLiteral("Kabinentimer"), 0);
     m_monitorWindow->setCabinTimer(cabinTimer);
     shaftWindow.setCabinTimer(m_monitorWindow->cabinTimer());
@@ -280,11 +280,11 @@ void Haltron::sessionFirstShow(bool autoPanel)
     if (m_session.modemReady() && autoPanel && !panel.connected()) panel.autoDial();
     auto *phoneBook = m_program.mainWindow().findChild<comlink::PhoneBookWindow *>();
     if (!phoneBook) return;
-    panel.dialProc = [this, phoneBook] {
+    panel.setDialQuery([this, phoneBook] {
         if (phoneBook->exec() != QDialog::Accepted) return false;
         m_session.setDialNumber(phoneBook->selectedNumber());
         return true;
-    };
+    });
 }
 
 void Haltron::stopSession()

@@ -39,7 +39,7 @@ void Haltron::wireTestTabs()
     m_lcdWindow = new panels::DisplayMirrorWindow(
         m_timers, m_channel, panels::DisplayMirror::hpzFromMachineType(config.readMachineType()), mainWindow);
     m_lcdWindow->hide();
-    m_lcdWindow->mirror().log = [](const QString &line) { core::reports().write(line); };
+    QObject::connect(&m_lcdWindow->mirror(), &panels::DisplayMirror::logLine, m_lcdWindow, [](const QString &line) { core::reports().write(line); });
 
     monitorview::MonitorWindow &window = *m_monitorWindow;
     QObject::connect(&window, &monitorview::MonitorWindow::lcdClicked, &window, [this] { openLcd(); });
@@ -84,7 +84,7 @@ void Haltron::openLcd()
 {
     if (!m_lcdWindow) return;
     panels::DisplayMirror &mirror = m_lcdWindow->mirror();
-    mirror.afterAnswer = [&mirror] { mirror.pollStep(); };
+    mirror.setPolling(true);
     if (!m_lcdWindow->isVisible()) {
         m_lcdWindow->show();  // showing makes it ready and sends the first request
     } else {

@@ -90,7 +90,7 @@ void MonitorControl::onLinkUp(const QString &name)
     const QString linked = text("monitor_43", 8) + QLatin1Char(' ') + m_linkName;
     emit linkedTextChanged(linked);
     sayLog(linked);
-    if (showLinkDisplay) showLinkDisplay(true);
+    emit linkGreeted();
     emit statusText(6, m_linkName);
     m_partners.host.showMessageField(QStringLiteral("<HALLO>") + m_linkName);
     m_partners.queue.transferStart(HelloDelayMs);

@@ -128,10 +128,9 @@ public:
     void makeShaftFromSysMod(int topFloor, const ShaftView::Config &config);
     void sendCall(int floor, int side, int mode);
 
-    // The main window's link display (its mode lamp); may stay empty.
-    std::function<void(bool greeted)> showLinkDisplay;
-
 signals:
+    // The controller answered the modem session's hello (the main window's mode lamp shows it).
+    void linkGreeted();
     void liftStateDecoded(const monitor::LiftStateView &state);
     void slotChanged(int slot);                       // LED and value indicator of a slot
     void valueShown(int slot, const QString &text);

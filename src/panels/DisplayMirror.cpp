@@ -79,7 +79,7 @@ void DisplayMirror::makeReady()
 void DisplayMirror::setLamp(Lamp lamp)
 {
     m_lamp = lamp;
-    if (onLamp) onLamp(lamp);
+    emit lampChanged(lamp);
 }
 
 void DisplayMirror::pollStep()
@@ -115,7 +115,7 @@ void DisplayMirror::requestFailed(bool wholeDisplay)
 void DisplayMirror::wholeDisplayAcknowledge(const QByteArray &)
 {
     m_inFlight = false;
-    if (m_ready && afterAnswer) afterAnswer();
+    if (m_ready) followUp();
 }
 
 void DisplayMirror::displayAnswer(const QByteArray &answer)
@@ -147,14 +147,20 @@ void DisplayMirror::displayAnswer(const QByteArray &answer)
         }
     }
     if (changed) showChangedRows();
-    if (afterAnswer) afterAnswer();
+    followUp();
+}
+
+void DisplayMirror::followUp()
+{
+    emit answered();
+    if (m_polling) pollStep();
 }
 
 void DisplayMirror::showChangedRows()
 {
     for (int r = 0; r < Rows; ++r) {
         const QByteArray now = row(r);
-        if (now != m_shown.mid(r * Columns, Columns) && setRow) setRow(r + 1, now);
+        if (now != m_shown.mid(r * Columns, Columns)) emit rowChanged(r + 1, now);
     }
     m_shown = m_screen;
 }
@@ -163,15 +169,14 @@ void DisplayMirror::clearDisplay()
 {
     m_ready = false;
     setLamp(Lamp::Red);
-    if (setRow)
-        for (int r = 1; r <= Rows; ++r) setRow(r, QByteArray());
-    if (afterClear) afterClear();
+    for (int r = 1; r <= Rows; ++r) emit rowChanged(r, QByteArray());
+    emit cleared();
 }
 
 void DisplayMirror::setMode(bool hpz)
 {
     m_hpz = hpz;
-    if (onCaption) onCaption(caption());
+    emit captionChanged(caption());
 }
 
 void DisplayMirror::keyPress(int buttonValue)
@@ -182,10 +187,9 @@ void DisplayMirror::keyPress(int buttonValue)
 
 void DisplayMirror::halt()
 {
-    if (log) log(QStringLiteral("mst_lcd> halt"));
+    emit logLine(QStringLiteral("mst_lcd> halt"));
     clearDisplay();
-    afterClear = nullptr;
-    afterAnswer = nullptr;
+    m_polling = false;
     m_channel = nullptr;
     m_errorTimer->stop();
 }

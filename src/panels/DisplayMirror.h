@@ -4,6 +4,7 @@
 #include "core/Channel.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -13,9 +14,10 @@ namespace panels {
 
 // The controller's 4 x 16 character display, mirrored by polling: one request
 // in flight at a time, each answer carrying the changed characters; a key
-// press sends a key telegram. It knows nothing of the link: whoever opens it
-// plugs in the send operation and the after-answer callback.
-class DisplayMirror {
+// press sends a key telegram. It knows nothing of the link: it asks through
+// the channel it is given, and polls on while its opener wants it to.
+class DisplayMirror : public QObject {
+    Q_OBJECT
 public:
     static constexpr int Rows = 4;
     static constexpr int Columns = 16;
@@ -49,7 +51,10 @@ public:
     // "neu": the next request asks for the whole screen.
     void rebuild() { m_rebuild = true; }
     void keyPress(int buttonValue);
-    // Writes "mst_lcd> halt", clears the display and lets go of every callback.
+    // Each answer asks for the next change while polling is on.
+    void setPolling(bool on) { m_polling = on; }
+    bool polling() const { return m_polling; }
+    // Writes "mst_lcd> halt", clears the display, ends the polling and lets go of the channel.
     void halt();
 
     // Answer handlers, public so the queue's answers can be fed in directly.
@@ -68,15 +73,17 @@ public:
     const QByteArray &screen() const { return m_screen; }
     QByteArray row(int row) const { return m_screen.mid(row * Columns, Columns); }
 
-    // Hooks.
-    std::function<void(int row, const QByteArray &codes)> setRow;  // row 1..4
-    std::function<void()> afterClear;
-    std::function<void()> afterAnswer;
-    std::function<void(Lamp lamp)> onLamp;
-    std::function<void(const QString &caption)> onCaption;
-    std::function<void(const QString &line)> log;
+signals:
+    void rowChanged(int row, const QByteArray &codes);  // row 1..4; empty codes: cleared
+    void cleared();
+    // An answer of the loop arrived (before the next request of the polling).
+    void answered();
+    void lampChanged(DisplayMirror::Lamp lamp);
+    void captionChanged(const QString &caption);
+    void logLine(const QString &line);
 
 private:
+    void followUp();
     void setLamp(Lamp lamp);
     void showChangedRows();
     // The loop's request was refused or dropped: ask again after the error wait.
@@ -87,6 +94,7 @@ private:
     bool m_ready = false;
     bool m_rebuild = false;
     bool m_inFlight = false;
+    bool m_polling = false;
     Lamp m_lamp = Lamp::Red;
     QByteArray m_screen = QByteArray(Cells, '\0');
     QByteArray m_shown = QByteArray(Cells, '\0');

@@ -94,18 +94,18 @@ DisplayMirrorWindow::DisplayMirrorWindow(core::TimerFactory &timers, core::Chann
     keys->addLayout(side);
     layout->addLayout(keys);
 
-    m_mirror.setRow = [this](int row, const QByteArray &codes) {
+    connect(&m_mirror, &DisplayMirror::rowChanged, this, [this](int row, const QByteArray &codes) {
         if (row >= 1 && row <= DisplayMirror::Rows) m_rows[size_t(row - 1)]->setText(DisplayMirror::displayText(codes));
-    };
-    m_mirror.onCaption = [this](const QString &) { showTitle(); };
-    m_mirror.onLamp = [this](DisplayMirror::Lamp lamp) {
+    });
+    connect(&m_mirror, &DisplayMirror::captionChanged, this, [this] { showTitle(); });
+    connect(&m_mirror, &DisplayMirror::lampChanged, this, [this](DisplayMirror::Lamp lamp) {
         switch (lamp) {
         case DisplayMirror::Lamp::ButtonFace: m_tickLed->setLampColour(ButtonFace); break;
         case DisplayMirror::Lamp::Green: m_tickLed->setLampColour(core::colour::Green); break;
         case DisplayMirror::Lamp::Red: m_tickLed->setLampColour(core::colour::Red); break;
         case DisplayMirror::Lamp::Yellow: m_tickLed->setLampColour(core::colour::Yellow); break;
         }
-    };
+    });
     m_mirror.clearDisplay();
 }
 
@@ -149,7 +149,7 @@ void DisplayMirrorWindow::showEvent(QShowEvent *event)
 void DisplayMirrorWindow::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    m_mirror.afterAnswer = nullptr;  // ends the polling loop
+    m_mirror.setPolling(false);
 }
 
 void DisplayMirrorWindow::setMemberCaption(const QString &member)

@@ -84,9 +84,9 @@ bool SessionPanel::showPanel(std::function<void()> onInit, std::function<void()>
                              std::function<bool()> onDial)
 {
     if (m_closed) return false;
-    initProc = std::move(onInit);
-    hangUpProc = std::move(onHangUp);
-    dialProc = std::move(onDial);
+    m_initProc = std::move(onInit);
+    m_hangUpProc = std::move(onHangUp);
+    m_dialProc = std::move(onDial);
     setStatus(text(10));
     setReport(QString());
     m_online = false;
@@ -185,7 +185,7 @@ void SessionPanel::dialClick()
         m_autoDial = false;
         mayDial = true;
     } else {
-        mayDial = dialProc && dialProc();
+        mayDial = askDialNumber();
     }
     if (!mayDial || !m_session) {
         dialPopUp();
@@ -223,16 +223,16 @@ void SessionPanel::initClick()
     setStatus(text(9));
     setReport(QString());
     if (m_session) m_initPending = true;
-    if (initProc) initProc();
+    if (m_initProc) m_initProc();
 }
 
 void SessionPanel::hangUpClick()
 {
     setStatus(text(13));
     if (m_session) m_pending = Pending::DialPopUp;
-    if (hangUpProc) {
-        hangUpProc();
-        if (m_session && m_session->line().isConnected()) hangUpProc();
+    if (m_hangUpProc) {
+        m_hangUpProc();
+        if (m_session && m_session->line().isConnected()) m_hangUpProc();
     }
     m_hangUp.enabled = false;
     m_dial.enabled = true;
@@ -271,7 +271,7 @@ void SessionPanel::autoDial()
 
 void SessionPanel::requestInit()
 {
-    if (m_init.enabled && initProc) initClick();
+    if (m_init.enabled && m_initProc) initClick();
 }
 
 void SessionPanel::sessionEnded()
@@ -354,9 +354,9 @@ void SessionPanel::close()
     // The session's outcomes end here.
     m_hearsPartner = m_hearsEnd = m_initPending = false;
     m_pending = Pending::None;
-    initProc = nullptr;
-    hangUpProc = nullptr;
-    dialProc = nullptr;
+    m_initProc = nullptr;
+    m_hangUpProc = nullptr;
+    m_dialProc = nullptr;
     // A closed panel reports nothing further but its redraws.
     disconnect(this, &SessionPanel::statusChanged, nullptr, nullptr);
     disconnect(this, &SessionPanel::partnerTextChanged, nullptr, nullptr);

@@ -98,11 +98,12 @@ public:
     const ButtonState &hangUp() const { return m_hangUp; }
     const ButtonState &speakerOff() const { return m_speakerOff; }
 
-    // The procedures the panel's buttons run (ShowPanel's arguments); the
-    // dial procedure asks for the number and says whether to dial.
-    std::function<void()> initProc;
-    std::function<void()> hangUpProc;
-    std::function<bool()> dialProc;
+    // Replaces the dial procedure of showPanel: it asks for the number and says whether to dial.
+    void setDialQuery(std::function<bool()> dialQuery) { m_dialProc = std::move(dialQuery); }
+    // Runs the dial procedure: true when the number is there to dial.
+    bool askDialNumber() { return m_dialProc && m_dialProc(); }
+    // False once close let go of the button procedures.
+    bool hasProcedures() const { return m_initProc || m_hangUpProc || m_dialProc; }
 
 signals:
     // Something visible changed; the window redraws.
@@ -121,6 +122,10 @@ signals:
 private:
     // What the session's next waitEnded completes: set by the click that started the wait.
     enum class Pending { None, DialPopUp, SpeakerOffDone };
+    // The procedures the panel's buttons run (showPanel's arguments).
+    std::function<void()> m_initProc;
+    std::function<void()> m_hangUpProc;
+    std::function<bool()> m_dialProc;
     void waitEnded();
     void onInitSucceeded(const QString &report);
     void onInitFailed();

@@ -2,7 +2,6 @@
 
 #include "core/BgrColour.h"
 #include "core/Colours.h"
-#include "core/Reports.h"
 #include "shaft/CabinView.h"
 #include "shaft/CallButton.h"
 #include "shaft/FloorStrip.h"
@@ -233,8 +232,7 @@ void ShaftWindow::destroyShaft()
 
 void ShaftWindow::halt()
 {
-    if (onLog) onLog(HaltLine);
-    else core::reports().debug(HaltLine);
+    emit halted(HaltLine);
     m_model.halt();
     undock();
 }

@@ -72,9 +72,10 @@ public:
     unsigned lampColour(int lamp) const;
     int directionShown() const;
 
-    std::function<void(const QString &)> onLog;  // the halt's log line
 
 signals:
+    // halt ran; the line is for the log.
+    void halted(const QString &logLine);
     // An enabled call button was clicked; mode is the button's call mode.
     void callPressed(int floor, int side, int mode);
 

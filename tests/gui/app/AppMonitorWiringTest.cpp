@@ -140,7 +140,7 @@ TEST_F(AppMonitorWiring, WithoutTheStartPageDigitTheSessionDialsFromThePhoneBook
                 modal->close();
             }
         });
-        const bool dials = haltron->sessionPanel()->logic().dialProc();
+        const bool dials = haltron->sessionPanel()->logic().askDialNumber();
         if (startPage) {
             EXPECT_EQ(asked, QStringLiteral("QInputDialog"));
             EXPECT_FALSE(dials);

@@ -32,7 +32,7 @@ struct MirrorWindowTest : ::testing::Test {
         // As the monitor opens it: the queue as send operation, the next step after each answer.
         DisplayMirror &mirror = window->mirror();
         QObject::connect(&link.channel, &protocol::ControllerChannel::queued, [this] { ++requests; });
-        mirror.afterAnswer = [&mirror] { mirror.pollStep(); };
+        mirror.setPolling(true);
         window->show();
     }
     QString row(int r) const { return window->rowField(r)->text(); }
@@ -92,7 +92,7 @@ TEST_F(MirrorWindowTest, NeuAsksForTheWholeScreenAndHidingEndsThePolling)
     const int asked = requests;
     link.time.advance(3000);
     EXPECT_EQ(requests, asked);  // nothing asked once hidden
-    EXPECT_FALSE(window->mirror().afterAnswer);
+    EXPECT_FALSE(window->mirror().polling());
 }
 
 TEST_F(MirrorWindowTest, ModeButtonSwitchesFamilyAndCaption)

@@ -45,7 +45,7 @@ struct ShaftRig : AppFirst {
         frame.resize(px(600), px(560));
         host->setFrameStyle(QFrame::Panel | QFrame::Raised);
         host->setGeometry(px(8), px(55), px(243), px(467));
-        window.onLog = [this](const QString &line) { log << line; };
+        QObject::connect(&window, &ShaftWindow::halted, [this](const QString &line) { log << line; });
         QObject::connect(&window, &ShaftWindow::callPressed,
                          [this](int floor, int side, int mode) { calls.emplace_back(floor, side, mode); });
         frame.show();

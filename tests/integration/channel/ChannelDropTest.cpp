@@ -40,7 +40,7 @@ const Owner Owners[] = {
      [](ProgramParts &p) { return p.monitor.cycle().held(); }, true, [](ProgramParts &p) { return p.everySlotAnswered(); }, [](ProgramParts &p) { p.slotAnswers.fill(0); }},
     {"display mirror",
      [](ProgramParts &p) {
-         p.mirrorPolling = true;
+         p.mirror.setPolling(true);
          p.mirror.makeReady();
          p.mirror.pollStep();
      },

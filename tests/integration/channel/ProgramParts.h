@@ -57,10 +57,7 @@ struct ProgramParts {
         QObject::connect(&monitor, &MonitorControl::valueShown, [this](int slot) { ++slotAnswers[size_t(slot)]; });
         QObject::connect(&monitor, &MonitorControl::shaftBuilt, [this] { shaftBuilt = true; });
 
-        mirror.afterAnswer = [this] {
-            ++mirrorAnswers;
-            if (mirrorPolling) mirror.pollStep();
-        };
+        QObject::connect(&mirror, &panels::DisplayMirror::answered, [this] { ++mirrorAnswers; });
         QObject::connect(&eeprom, &monitor::EepromDump::stepped, [this](const QString &text) { eepromStep = text; });
         QObject::connect(&eeprom, &monitor::EepromDump::dumped, [this](const QStringList &lines) { eepromLines = lines; });
         QObject::connect(&ports, &monitor::PortReader::valuesRead, [this] { ++portReadings; });
@@ -120,7 +117,6 @@ struct ProgramParts {
 
     std::array<int, monitor::PollCycle::SlotCount> slotAnswers{};
     bool shaftBuilt = false;
-    bool mirrorPolling = false;
     int mirrorAnswers = 0;
     int portReadings = 0;
     int statisticsEnd = -1;  // -1 running or not started, 0 failed, 1 done

@@ -20,10 +20,10 @@ struct Mirror {
 
     Mirror()
     {
-        mirror.setRow = [this](int row, const QByteArray &codes) {
+        QObject::connect(&mirror, &DisplayMirror::rowChanged, [this](int row, const QByteArray &codes) {
             shownRows[row] = codes;
             ++rowCalls;
-        };
+        });
     }
     // A changes answer: a marker byte, then D0..D14 (padded with zeros).
     static QByteArray changes(std::initializer_list<int> d)
@@ -100,7 +100,7 @@ TEST(DisplayMirror, ShortOrBrokenAnswersNeverReachBeyondWhatCame)
 {
     Mirror m;
     int followUps = 0;
-    m.mirror.afterAnswer = [&] { ++followUps; };
+    QObject::connect(&m.mirror, &DisplayMirror::answered, [&] { ++followUps; });
     m.mirror.displayAnswer(bytes({0xFF, 0xFF, 0x3E, 'a'}));                  // whole area, one character
     m.mirror.displayAnswer(bytes({0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
     m.mirror.displayAnswer(bytes({0xFF, 0xFF}));                             // whole area without a start
@@ -151,7 +151,7 @@ TEST(DisplayMirror, ModeComesFromTheMachineTypeAndTheButton)
     EXPECT_TRUE(DisplayMirror::hpzFromMachineType(QStringLiteral("qrx")));
     Mirror m;
     QString caption;
-    m.mirror.onCaption = [&](const QString &c) { caption = c; };
+    QObject::connect(&m.mirror, &DisplayMirror::captionChanged, [&](const QString &c) { caption = c; });
     m.mirror.toggleMode();
     EXPECT_EQ(caption, QStringLiteral("LCD [HPZ]"));
     m.mirror.toggleMode();
@@ -161,7 +161,7 @@ TEST(DisplayMirror, ModeComesFromTheMachineTypeAndTheButton)
 TEST(DisplayMirror, PollingAsksWholeScreenFirstThenChangesOneAtATime)
 {
     Mirror m;
-    m.mirror.afterAnswer = [&] { m.mirror.pollStep(); };
+    m.mirror.setPolling(true);
     m.queue.controller = [](const QByteArray &t) {
         return t == bytes({0xF2, 0x55, 0x06}) ? bytes({0xF1, 0x01}) : Mirror::changes({0x01, 0, 0, 0, 0, 0, 0, 0, 'Q'});
     };
@@ -222,7 +222,7 @@ TEST(DisplayMirror, LampBlinksOncePerRequest)
     Mirror m;
     m.mirror.makeReady();
     QList<DisplayMirror::Lamp> lamps;
-    m.mirror.onLamp = [&](DisplayMirror::Lamp l) { lamps << l; };
+    QObject::connect(&m.mirror, &DisplayMirror::lampChanged, [&](DisplayMirror::Lamp l) { lamps << l; });
     for (int i = 0; i < 3; ++i) m.mirror.pollStep();
     EXPECT_EQ(lamps, (QList<DisplayMirror::Lamp>{DisplayMirror::Lamp::Green, DisplayMirror::Lamp::ButtonFace,
                                                  DisplayMirror::Lamp::Green}));
@@ -233,9 +233,9 @@ TEST(DisplayMirror, HaltClearsAndLetsGoOfEveryCallback)
     Mirror m;
     QStringList log;
     int cleared = 0;
-    m.mirror.log = [&](const QString &line) { log << line; };
-    m.mirror.afterClear = [&] { ++cleared; };
-    m.mirror.afterAnswer = [] {};
+    QObject::connect(&m.mirror, &DisplayMirror::logLine, [&](const QString &line) { log << line; });
+    QObject::connect(&m.mirror, &DisplayMirror::cleared, [&] { ++cleared; });
+    m.mirror.setPolling(true);
     m.queue.refuseAfter = 0;
     m.mirror.makeReady();
     m.mirror.pollStep();
@@ -245,7 +245,7 @@ TEST(DisplayMirror, HaltClearsAndLetsGoOfEveryCallback)
     EXPECT_EQ(cleared, 1);
     EXPECT_FALSE(m.mirror.ready());
     EXPECT_FALSE(m.mirror.errorWaiting());
-    EXPECT_FALSE(m.mirror.afterAnswer);
+    EXPECT_FALSE(m.mirror.polling());
     EXPECT_FALSE(m.mirror.hasChannel());
     EXPECT_EQ(m.shownRows.size(), 4);
     for (const QByteArray &row : m.shownRows) EXPECT_TRUE(row.isEmpty());

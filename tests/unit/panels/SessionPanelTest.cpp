@@ -302,7 +302,7 @@ TEST(SessionPanel, ClosedPanelLetsGoOfTheSession)
     EXPECT_EQ(rig.panel.partnerLabel(), label);
     EXPECT_FALSE(rig.panel.connected());
     EXPECT_EQ(rig.only("linkup").size(), 0);
-    EXPECT_FALSE(rig.panel.dialProc);
+    EXPECT_FALSE(rig.panel.hasProcedures());
     EXPECT_FALSE(rig.panel.showSessionPanel());
 }
 
