@@ -120,7 +120,7 @@ void Haltron::createToolWindows(QWidget *mainWindow)
     new protocol::QueueWindow(m_queue, mainWindow);
     auto *phoneBook = new comlink::PhoneBookWindow(mainWindow);
     phoneBook->setFileName(m_program.config().getPhoneBookFile());
-    phoneBook->languageText = languageText;
+    phoneBook->setLanguage(&config);
     m_portWindow = new comlink::PortWindow(m_port, m_timers, mainWindow);
     bindPortPickers(mainWindow);
     if (!config.batchRequested()) createMonitor();
@@ -141,7 +141,7 @@ void Haltron::bindPortPickers(QWidget *mainWindow)
     m_serial.setProblemTexts(comlink::PortProblemTexts::fromLanguage(texts));
     auto *dialog = new comlink::PortPickerDialog(mainWindow);
     for (comlink::PortPicker *picker : {m_portWindow->picker(), dialog->picker()}) {
-        picker->languageText = texts;
+        picker->setLanguage(&m_program.config());
         comlink::bindPortPicker(*picker, m_port, iniDevice);
     }
     QObject::connect(&m_program.mainWindow(), &shell::MainWindow::portClicked, dialog, [dialog] {

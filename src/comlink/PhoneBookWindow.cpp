@@ -93,7 +93,7 @@ PhoneBookWindow::PhoneBookWindow(QWidget *mainWindow) : QDialog(mainWindow)
 QString PhoneBookWindow::text(const QString &ident) const
 {
     // A missing language entry comes back as its ident; show the default instead.
-    const QString text = languageText ? languageText(Section, ident) : QString();
+    const QString text = m_texts ? m_texts->text(Section, ident) : QString();
     return text.isEmpty() || text == ident ? defaultText(ident) : text;
 }
 
@@ -105,7 +105,7 @@ void PhoneBookWindow::applyTexts()
     m_dialButton->setText(text("16"));
     m_editButton->setText(text("17"));
     const auto reasonText = [this](const QString &section, int number) {
-        return languageText ? languageText(section, QString::number(number)) : QString();
+        return m_texts ? m_texts->text(section, QString::number(number)) : QString();
     };
     m_book.setTexts({text("18"), text("19"), text("20"), text("21"), core::WriteFaultTexts::fromLanguage(reasonText)});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comlink/PhoneBook.h"
+#include "core/LanguageTexts.h"
 
 #include <QDialog>
 
@@ -31,7 +32,7 @@ public:
     void toggleEditMode();
 
     // Language texts (section, ident); a missing text falls back to German defaults.
-    std::function<QString(const QString &section, const QString &ident)> languageText;
+    void setLanguage(const core::LanguageTexts *texts) { m_texts = texts; }
     // Today's date for a newly created file; the system date when unset.
     std::function<QDate()> today;
 
@@ -49,6 +50,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    const core::LanguageTexts *m_texts = nullptr;
     QString text(const QString &ident) const;
     void applyTexts();
     void placeBesideMainWindow();

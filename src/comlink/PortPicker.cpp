@@ -89,7 +89,7 @@ PortPicker::PortPicker(QWidget *parent) : QWidget(parent)
 
 QString PortPicker::text(int number) const
 {
-    const QString t = languageText ? languageText(Section, QString::number(number)) : QString();
+    const QString t = languageEntry(Section, number);
     return t.isEmpty() ? defaultText(number) : t;
 }
 
@@ -109,7 +109,13 @@ QString PortPicker::stateText(PortState state) const
 QString PortPicker::problemText(const QString &path, PortState state) const
 {
     if (state == PortState::Ready) return {};
-    return portProblemText(path, diagnosePort(path), {}, PortProblemTexts::fromLanguage(languageText));
+    const auto language = [this](const QString &section, const QString &ident) { return m_texts->text(section, ident); };
+    return portProblemText(path, diagnosePort(path), {}, m_texts ? PortProblemTexts::fromLanguage(language) : PortProblemTexts{});
+}
+
+QString PortPicker::languageEntry(const QString &section, int number) const
+{
+    return m_texts ? m_texts->text(section, QString::number(number)) : QString();
 }
 
 void PortPicker::retranslate()
@@ -204,9 +210,7 @@ void bindPortPicker(PortPicker &picker, ComPort &port, const QString &iniDevice,
         port.setConfiguredDevice(path.isEmpty() ? iniDevice : path);
         const core::WriteOutcome outcome = writeUserPort(path, settingsFile);
         if (outcome.ok()) return true;
-        const auto language = [&picker](const QString &section, int number) {
-            return picker.languageText ? picker.languageText(section, QString::number(number)) : QString();
-        };
+        const auto language = [&picker](const QString &section, int number) { return picker.languageEntry(section, number); };
         if (why) *why = settingsFile + QStringLiteral(": ") + core::WriteFaultTexts::fromLanguage(language).reason(outcome);
         return false;
     };

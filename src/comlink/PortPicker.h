@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comlink/PortChoice.h"
+#include "core/LanguageTexts.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -21,7 +22,9 @@ public:
     explicit PortPicker(QWidget *parent = nullptr);
 
     // Language texts of section [portpicker]; German defaults when unset or missing.
-    std::function<QString(const QString &section, const QString &ident)> languageText;
+    void setLanguage(const core::LanguageTexts *texts) { m_texts = texts; }
+    // An entry of the language file; empty when missing or without a language.
+    QString languageEntry(const QString &section, int number) const;
     // The devices to show for a chosen path; enumeration by default (tests give their own).
     std::function<QList<PortEntry>(const QString &chosen)> listPorts = availablePortEntries;
     // "übernehmen": the path (empty: the INI's default); false with a reason when it could not be kept.
@@ -47,6 +50,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    const core::LanguageTexts *m_texts = nullptr;
     void retranslate();
     void showTypedState();
 

@@ -5,6 +5,8 @@
 
 #include "core/LanguageTexts.h"
 
+#include <QMap>
+#include <QPair>
 #include <QString>
 
 #include <utility>
@@ -30,5 +32,17 @@ struct PatternTexts : core::LanguageTexts {
     {
         if (pattern.isEmpty() || (!onlySection.isEmpty() && section != onlySection)) return QString();
         return QString(pattern).replace(QLatin1String("%1"), section).replace(QLatin1String("%2"), ident);
+    }
+};
+
+// A few entries given by section and number (or word); a missing entry reads
+// as empty, or as its own ident when missingAsIdent is set (as the file does).
+struct EntryTexts : core::LanguageTexts {
+    QMap<QPair<QString, QString>, QString> entries;
+    bool missingAsIdent = false;
+    QString text(const QString &section, int number) const override { return text(section, QString::number(number)); }
+    QString text(const QString &section, const QString &ident) const override
+    {
+        return entries.value({section, ident}, missingAsIdent ? ident : QString());
     }
 };

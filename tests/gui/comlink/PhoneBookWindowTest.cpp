@@ -1,5 +1,6 @@
 #include "comlink/PhoneBookWindow.h"
 
+#include "LanguageFakes.h"
 #include "TestApp.h"
 
 #include <QApplication>
@@ -114,11 +115,10 @@ TEST_F(PhoneBookWindowTest, RefusedSaveShowsWhyAndKeepsTheFile)
 TEST_F(PhoneBookWindowTest, MissingFileIsCreatedAndTextsComeFromTheLanguageFile)
 {
     QFile::remove(file);
-    book->languageText = [](const QString &section, const QString &ident) {
-        if (section == "monitor_49" && ident == "10") return QString("Neu am ");
-        if (section == "monitor_49" && ident == "16") return QString("Wählen!");
-        return ident;  // missing entries come back as their ident
-    };
+    EntryTexts texts;
+    texts.entries = {{{"monitor_49", "10"}, "Neu am "}, {{"monitor_49", "16"}, "Wählen!"}};
+    texts.missingAsIdent = true;  // missing entries come back as their ident
+    book->setLanguage(&texts);
     book->show();
     EXPECT_EQ(cell(0, 0), "Neu am 10.12.2026 ");
     EXPECT_EQ(cell(0, 1), "");

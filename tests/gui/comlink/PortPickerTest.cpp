@@ -5,6 +5,7 @@
 #include "core/IniFile.h"
 #include "core/Reports.h"
 
+#include "LanguageFakes.h"
 #include "TestApp.h"
 #include "WidgetFind.h"
 
@@ -162,9 +163,9 @@ TEST_F(PortPickerTest, TypedPseudoTerminalIsUsedAndSurvivesARestart)
 TEST_F(PortPickerTest, TextsComeFromTheLanguageFile)
 {
     comlink::PortPicker picker;
-    picker.languageText = [](const QString &section, const QString &ident) {
-        return section == QLatin1String("portpicker") && ident == QLatin1String("11") ? QStringLiteral("nehmen") : QString();
-    };
+    EntryTexts texts;
+    texts.entries = {{{"portpicker", "11"}, "nehmen"}};
+    picker.setLanguage(&texts);
     picker.listPorts = [](const QString &) { return QList<comlink::PortEntry>{}; };
     picker.show();
     EXPECT_EQ(picker.applyButton()->text(), QStringLiteral("nehmen"));
