@@ -107,16 +107,16 @@ bool BatchProcess::openLog()
     texts.createFailed = QStringLiteral("Batch: Batch-Protokoll %1 kann nicht geöffnet werden: %2");
     texts.writeFailed = QStringLiteral("Batch: Batch-Protokoll %1 nicht geschrieben: %2");
     m_log.setTexts(texts);
-    m_log.onError = nullptr;
+    disconnect(m_logFailure);
     if (!m_log.create(fileName)) {
         fail(texts.createFailed.arg(fileName, texts.reasons.reason(m_log.failure())));
         return false;
     }
     // A log that stops taking lines (a full disk) fails the run, said once; the visit goes on.
-    m_log.onError = [this](const QString &message) {
+    m_logFailure = connect(&m_log, &shell::LogFile::failed, this, [this](const QString &message) {
         m_failed = true;
         emit errorMessage(message);
-    };
+    });
     return true;
 }
 

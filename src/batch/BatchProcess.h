@@ -159,6 +159,7 @@ private:
     QString m_startStamp;
 
     shell::AppendLogFile m_log;
+    QMetaObject::Connection m_logFailure;  // once the log is open: its failure fails the run
     bool m_started = false;
     bool m_running = false;
     bool m_reachedEnd = false;

@@ -30,9 +30,7 @@ inline void wireBatch(BatchProcess &run, shell::MainController &controller, shel
         window.reportView()->appendPlainText(line);
         controller.linkTrace(line);
     });
-    QObject::connect(&run, &BatchProcess::mainLogMirrorOff, &run, [&config] {
-        if (shell::MainLogFile *log = config.mainLog()) log->onWrite = nullptr;
-    });
+    QObject::connect(&run, &BatchProcess::mainLogMirrorOff, &controller, &shell::MainController::stopMainLogMirror);
     QObject::connect(&run, &BatchProcess::reportReset, &window, [&window] {
         QPlainTextEdit *report = window.reportView();
         report->clear();

@@ -260,7 +260,7 @@ void Configuration::noteLogError(const QString &text)
 void Configuration::createMainLog()
 {
     m_mainLog = std::make_unique<MainLogFile>(m_clock);
-    m_mainLog->onError = [this](const QString &text) { noteLogError(text); };
+    connect(m_mainLog.get(), &LogFile::failed, this, &Configuration::noteLogError);
     const QString name = absolute(expandBase(m_mainIni.readString(QStringLiteral("logfiles"), QStringLiteral("mainlogfile"))));
     if (name.isEmpty()) return;
     m_mainLog->create(name);
@@ -293,7 +293,7 @@ void Configuration::writeMainLogHeader()
 void Configuration::createLogOnLog()
 {
     m_logOnLog = std::make_unique<LogonLogFile>(m_clock);
-    m_logOnLog->onError = [this](const QString &text) { noteLogError(text); };
+    connect(m_logOnLog.get(), &LogFile::failed, this, &Configuration::noteLogError);
     // Not made absolute: a relative name refers to the working folder anyway.
     QString name = expandBase(m_mainIni.readString(QStringLiteral("Logfiles"), QStringLiteral("logonfile")));
     if (name.isEmpty()) return;

@@ -52,7 +52,7 @@ void LogFile::fail(const QString &textTemplate, int systemError)
     m_failure = core::writeOutcomeOf(systemError);
     const QString text = textTemplate.arg(m_fileName, m_texts.reasons.reason(m_failure));
     std::fprintf(stderr, "%s (%s)\n", qPrintable(text), qPrintable(m_failure.systemText));
-    if (onError) onError(text);
+    emit failed(text);
 }
 
 // Only a regular file is deleted: a device, a folder or whatever a link names
@@ -69,7 +69,7 @@ void MainLogFile::write(const QString &text)
 {
     if (!open()) return;
     writeLine(text);
-    if (onWrite) onWrite(text);
+    emit lineWritten(text);
 }
 
 bool LogonLogFile::create(const QString &fileName)

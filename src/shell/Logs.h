@@ -3,6 +3,7 @@
 #include "core/FileWrite.h"
 #include "core/Timer.h"
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -15,8 +16,9 @@ QString timeStamp(const core::Clock &clock);
 // A text log written line by line. Lines reach the disk as they are written,
 // so a crash does not lose the last lines of a trace. A file that cannot be
 // created or written (a full disk, a read-only folder) is reported once
-// through OnError; the program goes on and later lines are dropped quietly.
-class LogFile {
+// through failed(); the program goes on and later lines are dropped quietly.
+class LogFile : public QObject {
+    Q_OBJECT
 public:
     // The message templates: %1 the file, %2 the reason.
     struct Texts {
@@ -37,7 +39,9 @@ public:
     const core::WriteOutcome &failure() const { return m_failure; }
     void setTexts(const Texts &value) { m_texts = value; }
 
-    std::function<void(const QString &)> onError;
+signals:
+    // The file could not be created or written: said once, with the reason.
+    void failed(const QString &text);
 
 protected:
     // Opens name for writing (appending or truncating); creates missing folders when asked.
@@ -56,8 +60,9 @@ private:
     core::WriteOutcome m_failure;
 };
 
-// The main log: rewritten at every start; every line is mirrored to OnWrite.
+// The main log: rewritten at every start; every line written is told (lineWritten).
 class MainLogFile : public LogFile {
+    Q_OBJECT
 public:
     using LogFile::LogFile;
     // Starts the file empty: a regular file of that name is deleted first;
@@ -65,7 +70,8 @@ public:
     bool create(const QString &fileName);
     void write(const QString &text);
 
-    std::function<void(const QString &)> onWrite;
+signals:
+    void lineWritten(const QString &text);
 };
 
 // The logon log: kept across runs; every line carries a time stamp.

@@ -45,8 +45,7 @@ MainController::MainController(Configuration &config, core::ReportSink &reports,
 
 MainController::~MainController()
 {
-    // Hooks handed out by the start settings point here; give the log its plain ones back.
-    if (MainLogFile *log = m_config.mainLog()) log->onWrite = nullptr;
+    // Hooks handed out by the start settings point here; give the reports their plain one back.
     if (m_reports.reportDebug) {
         core::ReportSink *reports = &m_reports;
         m_reports.reportDebug = [reports](const QString &text) { reports->writeIf(core::ReportDebugBit, text); };
@@ -55,7 +54,8 @@ MainController::~MainController()
 
 void MainController::applyStartSettings()
 {
-    if (MainLogFile *log = m_config.mainLog()) log->onWrite = [this](const QString &line) { mainLogMirror(line); };
+    MainLogFile *log = m_config.mainLog();
+    if (log && !m_mainLogMirror) m_mainLogMirror = connect(log, &MainLogFile::lineWritten, this, &MainController::mainLogMirror);
     m_reports.reportDebug = [this](const QString &text) { debugReport(text); };
 
     const core::IniFile &ini = m_config.mainIni();
@@ -175,10 +175,16 @@ void MainController::quit()
     m_portHaltTimer->start(PortHaltPause);
 }
 
+void MainController::stopMainLogMirror()
+{
+    disconnect(m_mainLogMirror);
+    m_mainLogMirror = {};
+}
+
 void MainController::finishQuit()
 {
     if (m_parts.port) m_parts.port->halt();
-    if (MainLogFile *log = m_config.mainLog()) log->onWrite = nullptr;
+    stopMainLogMirror();
     m_quitDone = true;
     emit quitFinished();
 }

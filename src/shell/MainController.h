@@ -56,6 +56,9 @@ public:
     void linkAction();                    // LinkButton, and the start timer
     void linkTo(const QString &name);     // the monitor window's link hook
     void mainLogMirror(const QString &line);
+    // The main log's lines stop reaching the report view (the batch run, the shutdown).
+    void stopMainLogMirror();
+    bool mainLogMirrored() const { return bool(m_mainLogMirror); }
     // The port's own texts for its status panel; silent once the shutdown began.
     void showPortText(const QString &text);
     void portOpened();
@@ -113,6 +116,7 @@ signals:
     void quitFinished();
 
 private:
+    QMetaObject::Connection m_mainLogMirror;  // the main log's lines to the report view, from the start on
     void startTimerTimer();
     void applyBatchAndDialSettings();  // window, dial number and time-out; batch mode links at once
     void applyRoute();                 // port hooks and the route of the chosen link mode

@@ -51,7 +51,7 @@ QStringList writeLog(const QString &path)
     core::VirtualTime time;
     Log log(time);
     QStringList errors;
-    log.onError = [&errors](const QString &text) { errors << text; };
+    QObject::connect(&log, &shell::LogFile::failed, [&errors](const QString &text) { errors << text; });
     if (log.create(path))
         for (int i = 0; i < 3; ++i) log.write(QStringLiteral("Zeile %1 ").arg(i) + QString(40, QLatin1Char('x')));
     return errors;
@@ -267,7 +267,7 @@ TEST(MainLogStart, RemovesOnlyARegularFile)
     for (const Case &c : {Case{regular, true}, Case{link, true}, Case{folder, false}}) {
         shell::MainLogFile log(time);
         QStringList errors;
-        log.onError = [&errors](const QString &text) { errors << text; };
+        QObject::connect(&log, &shell::LogFile::failed, [&errors](const QString &text) { errors << text; });
         EXPECT_EQ(log.create(c.path), c.opens) << c.path.toStdString();
         EXPECT_EQ(errors.size(), c.opens ? 0 : 1) << c.path.toStdString();
         log.write(QStringLiteral("this run"));

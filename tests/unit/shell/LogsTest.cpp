@@ -94,7 +94,7 @@ TEST_F(LogsTest, OnWriteMirrorsLinesOnlyWhileTheFileIsOpen)
 {
     startWith(iniWith(QStringLiteral("0")));
     QStringList mirrored;
-    config->mainLog()->onWrite = [&](const QString &line) { mirrored << line; };
+    QObject::connect(config->mainLog(), &shell::MainLogFile::lineWritten, [&](const QString &line) { mirrored << line; });
     reports.write(QStringLiteral("shown"));
     config->mainLog()->close();
     config->mainLog()->write(QStringLiteral("not shown"));
@@ -139,7 +139,7 @@ TEST_F(LogsTest, AFullDiskIsReportedOnceAndWritingGoesOn)
     // The logon log appends in place: /dev/full takes the open and refuses every byte.
     shell::LogonLogFile log(time);
     QStringList errors;
-    log.onError = [&](const QString &text) { errors << text; };
+    QObject::connect(&log, &shell::LogFile::failed, [&](const QString &text) { errors << text; });
     ASSERT_TRUE(log.create(QStringLiteral("/dev/full")));
     for (int i = 0; i < 3; ++i) log.write(QStringLiteral("line %1").arg(i));
     ASSERT_EQ(errors.size(), 1);

@@ -248,7 +248,7 @@ TEST_F(MainControllerTest, QuitHaltsEverythingOnceInOrder)
     time.advance(1);
     EXPECT_EQ(calls.mid(9), (QStringList{"portHalt", "quitApplication"}));
     EXPECT_TRUE(main->quitDone());
-    EXPECT_FALSE(config->mainLog()->onWrite);
+    EXPECT_FALSE(main->mainLogMirrored());
     // The start timer does not link after the shutdown.
     time.advance(1000);
     EXPECT_EQ(linkClicks, 0);
