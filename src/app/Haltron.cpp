@@ -46,7 +46,7 @@ Haltron::Haltron(core::TimerFactory &timers)
       m_commandLibrary(m_channel, timers.clock()),
       m_sysModTransfer(m_sysMod, m_channel, timers, m_transferLine, m_language),
       m_session(timers, m_sessionLine),
-      m_program(timers, shell::MainPartners{&m_monitorSide, &m_portSide, &m_queueSide, &m_sessionSide})
+      m_program(timers, shell::MainPartners{&m_monitorSide, &m_portSide, &m_queueSide, &m_sessionSide, &m_portSide}, &m_programSide)
 {
     protocol::connectLineToQueue(m_line, m_queue, m_channel);
     protocol::flushOnLinkLoss(m_queue, m_port);
@@ -54,8 +54,6 @@ Haltron::Haltron(core::TimerFactory &timers)
 
     sysmod::wireParameterSetTransfer(m_sysMod, m_sysModTransfer);
 
-    m_program.descriptionVersion = [this] { return m_sysMod.descriptionVersion(); };
-    m_program.createToolWindows = [this](QWidget *mainWindow) { createToolWindows(mainWindow); };
     m_session.inputQuery = &panels::SessionPanelWindow::inputQuery;
 }
 
@@ -101,8 +99,7 @@ void Haltron::createToolWindows(QWidget *mainWindow)
 {
     shell::Configuration &config = m_program.config();
     shell::MainController &controller = m_program.controller();
-    const auto languageText = [&config](const QString &section, const QString &ident) { return config.languageText(section, ident); };
-    m_panel = new panels::SessionPanelWindow(m_timers, languageText, false, mainWindow);
+    m_panel = new panels::SessionPanelWindow(m_timers, &config, false, mainWindow);
     m_panel->hide();
     QObject::connect(&m_panel->logic(), &panels::SessionPanel::dialling, m_panel, [&config](const QString &line) {
         if (shell::LogonLogFile *log = config.logOnLog()) log->write(line);
@@ -299,7 +296,6 @@ void Haltron::stopSession()
 void Haltron::wireMain()
 {
     shell::MainController &controller = m_program.controller();
-    controller.linkState = [this] { return m_port.isLinked(); };
     QObject::connect(&m_port, &comlink::ComPort::linkChanged, &controller, &shell::MainController::linkChanged);
     shell::wireMainController(controller, m_port, m_queue);
 }

@@ -211,7 +211,7 @@ private:
         void haltDisplayMirror() override;
         Haltron &app;
     };
-    struct PortSide final : shell::PortControl {
+    struct PortSide final : shell::PortControl, monitor::LinkState {
         explicit PortSide(Haltron &app) : app(app) {}
         void setComNumber(int port) override;
         void useLocalRoute() override { app.setLocalRoute(); }
@@ -220,6 +220,7 @@ private:
         void allowClose() override { app.m_port.setCloseAllowed(true); }
         void linkAction() override { app.m_port.linkAction(); }
         void halt() override { app.m_port.portHalt(); }
+        bool isLinked() const override { return app.m_port.isLinked(); }
         Haltron &app;
     };
     struct QueueSide final : shell::QueueControl {
@@ -235,6 +236,13 @@ private:
         void requestInit() override;
         Haltron &app;
     };
+    struct ProgramSide final : shell::ProgramParts {
+        explicit ProgramSide(Haltron &app) : app(app) {}
+        void createToolWindows(QWidget *mainWindow) override { app.createToolWindows(mainWindow); }
+        QString descriptionVersion() const override { return app.m_sysMod.descriptionVersion(); }
+        Haltron &app;
+    };
+    ProgramSide m_programSide{*this};
     MonitorSide m_monitorSide{*this};
     PortSide m_portSide{*this};
     QueueSide m_queueSide{m_queue};

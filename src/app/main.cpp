@@ -211,7 +211,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Monitor 4 QRx und HPz"));
     applyPaletteFromEnvironment();
 
-    program.quitApplication = [] { QCoreApplication::exit(0); };
+    QObject::connect(&program, &shell::Program::quitRequested, &app, [] { QCoreApplication::exit(0); });
     haltron.createWindows();
     haltron.applyStartSettings();
     program.mainWindow().showStartWindow();

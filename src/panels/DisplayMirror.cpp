@@ -76,23 +76,23 @@ void DisplayMirror::makeReady()
     m_rebuild = true;
 }
 
-void DisplayMirror::setLamp(Lamp lamp)
+void DisplayMirror::setPulse(Pulse pulse)
 {
-    m_lamp = lamp;
-    emit lampChanged(lamp);
+    m_pulse = pulse;
+    emit pulseChanged(pulse);
 }
 
 void DisplayMirror::pollStep()
 {
     if (!m_ready) {
-        setLamp(Lamp::Red);
+        setPulse(Pulse::NotReady);
         return;
     }
     if (m_errorTimer->isActive()) {
-        setLamp(Lamp::Yellow);
+        setPulse(Pulse::Waiting);
         return;
     }
-    setLamp(m_lamp == Lamp::Green ? Lamp::ButtonFace : Lamp::Green);
+    setPulse(m_pulse == Pulse::On ? Pulse::Off : Pulse::On);
     if (!m_channel) return;
     if (m_rebuild) {
         m_inFlight = m_channel->put(ShortAnswerLength, [this](const QByteArray &a) { wholeDisplayAcknowledge(a); },
@@ -168,7 +168,7 @@ void DisplayMirror::showChangedRows()
 void DisplayMirror::clearDisplay()
 {
     m_ready = false;
-    setLamp(Lamp::Red);
+    setPulse(Pulse::NotReady);
     for (int r = 1; r <= Rows; ++r) emit rowChanged(r, QByteArray());
     emit cleared();
 }

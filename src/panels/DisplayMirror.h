@@ -25,7 +25,10 @@ public:
     static constexpr int ErrorDelayMs = 1000;
     // The button values of the five keys.
     enum Key { EnterKey = 1, RightKey = 2, DownKey = 4, UpKey = 8, LeftKey = 16 };
-    enum class Lamp { ButtonFace, Green, Red, Yellow };
+    // The poll's heartbeat, shown by the window's tick lamp: not ready (no
+    // screen yet or cleared), waiting out a refused request, or a beat that
+    // turns on and off with each request.
+    enum class Pulse { NotReady, Waiting, On, Off };
 
     // Every request goes through the channel until the halt.
     DisplayMirror(core::TimerFactory &timers, core::Channel &channel, bool hpzMode);
@@ -68,7 +71,7 @@ public:
     bool errorWaiting() const { return m_errorTimer->isActive(); }
     // A request of the loop waits for its answer.
     bool inFlight() const { return m_inFlight; }
-    Lamp lamp() const { return m_lamp; }
+    Pulse pulse() const { return m_pulse; }
     // The current screen, row-major, already mapped.
     const QByteArray &screen() const { return m_screen; }
     QByteArray row(int row) const { return m_screen.mid(row * Columns, Columns); }
@@ -78,13 +81,13 @@ signals:
     void cleared();
     // An answer of the loop arrived (before the next request of the polling).
     void answered();
-    void lampChanged(DisplayMirror::Lamp lamp);
+    void pulseChanged(DisplayMirror::Pulse pulse);
     void captionChanged(const QString &caption);
     void logLine(const QString &line);
 
 private:
     void followUp();
-    void setLamp(Lamp lamp);
+    void setPulse(Pulse pulse);
     void showChangedRows();
     // The loop's request was refused or dropped: ask again after the error wait.
     void requestFailed(bool wholeDisplay);
@@ -95,7 +98,7 @@ private:
     bool m_rebuild = false;
     bool m_inFlight = false;
     bool m_polling = false;
-    Lamp m_lamp = Lamp::Red;
+    Pulse m_pulse = Pulse::NotReady;
     QByteArray m_screen = QByteArray(Cells, '\0');
     QByteArray m_shown = QByteArray(Cells, '\0');
     std::unique_ptr<core::Timer> m_errorTimer;

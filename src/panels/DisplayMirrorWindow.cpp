@@ -98,12 +98,12 @@ DisplayMirrorWindow::DisplayMirrorWindow(core::TimerFactory &timers, core::Chann
         if (row >= 1 && row <= DisplayMirror::Rows) m_rows[size_t(row - 1)]->setText(DisplayMirror::displayText(codes));
     });
     connect(&m_mirror, &DisplayMirror::captionChanged, this, [this] { showTitle(); });
-    connect(&m_mirror, &DisplayMirror::lampChanged, this, [this](DisplayMirror::Lamp lamp) {
-        switch (lamp) {
-        case DisplayMirror::Lamp::ButtonFace: m_tickLed->setLampColour(ButtonFace); break;
-        case DisplayMirror::Lamp::Green: m_tickLed->setLampColour(core::colour::Green); break;
-        case DisplayMirror::Lamp::Red: m_tickLed->setLampColour(core::colour::Red); break;
-        case DisplayMirror::Lamp::Yellow: m_tickLed->setLampColour(core::colour::Yellow); break;
+    connect(&m_mirror, &DisplayMirror::pulseChanged, this, [this](DisplayMirror::Pulse pulse) {
+        switch (pulse) {
+        case DisplayMirror::Pulse::Off: m_tickLed->setLampColour(ButtonFace); break;
+        case DisplayMirror::Pulse::On: m_tickLed->setLampColour(core::colour::Green); break;
+        case DisplayMirror::Pulse::NotReady: m_tickLed->setLampColour(core::colour::Red); break;
+        case DisplayMirror::Pulse::Waiting: m_tickLed->setLampColour(core::colour::Yellow); break;
         }
     });
     m_mirror.clearDisplay();

@@ -1,13 +1,12 @@
 #include "SessionPanel.h"
 
-#include "core/Colours.h"
 #include "core/Reports.h"
 #include "session/RemoteSession.h"
 
 namespace panels {
 
-SessionPanel::SessionPanel(core::TimerFactory &timers, TextFn languageText, bool detailsVisible)
-    : m_dialTimer(timers.createTimer()), m_languageText(std::move(languageText)),
+SessionPanel::SessionPanel(core::TimerFactory &timers, const core::LanguageTexts *texts, bool detailsVisible)
+    : m_dialTimer(timers.createTimer()), m_texts(texts),
       m_detailsVisible(detailsVisible)
 {
     m_dialTimer->setInterval(FormBlinkMs);
@@ -60,14 +59,8 @@ void SessionPanel::onInitFailed()
 
 QString SessionPanel::text(int number) const
 {
-    const QString ident = QString::number(number);
-    const QString found = m_languageText ? m_languageText(QStringLiteral("panel"), ident) : QString();
-    return found.isEmpty() ? ident : found;
-}
-
-unsigned SessionPanel::onlineColour() const
-{
-    return m_online ? core::colour::Green : core::colour::Red;
+    const QString found = m_texts ? m_texts->text(QStringLiteral("panel"), number) : QString();
+    return found.isEmpty() ? QString::number(number) : found;
 }
 
 bool SessionPanel::blinking() const

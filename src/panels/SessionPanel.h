@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LanguageTexts.h"
 #include "core/Timer.h"
 
 #include <QObject>
@@ -13,8 +14,6 @@ class RemoteSession;
 }
 
 namespace panels {
-
-using TextFn = std::function<QString(const QString &section, const QString &ident)>;
 
 // How the status and report fields look: normal text, the information
 // background after a good init, red text after a failed one.
@@ -37,8 +36,8 @@ public:
     static constexpr int FormBlinkMs = 750;
     static constexpr int SlowBlinkMs = 700;
 
-    // languageText: the language file lookup; a missing or empty text shows its number.
-    SessionPanel(core::TimerFactory &timers, TextFn languageText, bool detailsVisible);
+    // texts: the language file ("panel" section), none in some tests; a missing or empty text shows its number.
+    SessionPanel(core::TimerFactory &timers, const core::LanguageTexts *texts, bool detailsVisible);
     ~SessionPanel() override;
 
     // The session whose outcomes the panel shows, until it is closed.
@@ -84,7 +83,7 @@ public:
     FieldLook reportLook() const { return m_reportLook; }
     const QString &initCaption() const { return m_initCaption; }
     const QString &dialText() const { return m_dialText; }
-    unsigned onlineColour() const;
+    bool online() const { return m_online; }
     bool detailsVisible() const { return m_detailsVisible; }
     bool closed() const { return m_closed; }
     bool connected() const { return m_connected; }
@@ -137,7 +136,7 @@ private:
     QString linkedText(const QString &name) const;
 
     std::unique_ptr<core::Timer> m_dialTimer;
-    TextFn m_languageText;
+    const core::LanguageTexts *m_texts;
     session::RemoteSession *m_session = nullptr;
     Pending m_pending = Pending::None;
     bool m_initPending = false;

@@ -44,8 +44,8 @@ QPushButton *makeButton(const QString &caption, bool checkable, QWidget *parent)
 
 }  // namespace
 
-SessionPanelWindow::SessionPanelWindow(core::TimerFactory &timers, TextFn languageText, bool detailsVisible, QWidget *parent)
-    : QWidget(parent), m_logic(timers, std::move(languageText), detailsVisible)
+SessionPanelWindow::SessionPanelWindow(core::TimerFactory &timers, const core::LanguageTexts *texts, bool detailsVisible, QWidget *parent)
+    : QWidget(parent), m_logic(timers, texts, detailsVisible)
 {
     setWindowTitle(QStringLiteral("dial"));
     auto *outer = new QGridLayout(this);
@@ -117,7 +117,7 @@ void SessionPanelWindow::refresh()
     showField(m_state, m_logic.status(), m_logic.statusLook());
     showField(m_report, m_logic.report(), m_logic.reportLook());
     m_partner->setText(m_logic.partnerLabel());
-    m_onlineLed->setLampColour(m_logic.onlineColour());
+    m_onlineLed->setLampColour(m_logic.online() ? core::colour::Green : core::colour::Red);
     for (QWidget *w : m_details) w->setVisible(m_logic.detailsVisible());
 }
 

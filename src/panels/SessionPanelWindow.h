@@ -17,7 +17,7 @@ namespace panels {
 // The session panel window: shows SessionPanel's state and forwards clicks.
 class SessionPanelWindow : public QWidget {
 public:
-    SessionPanelWindow(core::TimerFactory &timers, TextFn languageText, bool detailsVisible,
+    SessionPanelWindow(core::TimerFactory &timers, const core::LanguageTexts *texts, bool detailsVisible,
               QWidget *parent = nullptr);
 
     SessionPanel &logic() { return m_logic; }

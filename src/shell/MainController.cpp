@@ -69,7 +69,8 @@ void MainController::applyStartSettings()
     m_batchRunning = false;
 
     m_monitorStatusOn = true;
-    if (linkState) linkChanged(linkState());
+    // The link lamp and all that hangs on it start with the port's state.
+    if (m_parts.link) linkChanged(m_parts.link->isLinked());
     m_comPort = m_config.getComPort();
 
     applyBatchAndDialSettings();

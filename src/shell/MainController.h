@@ -70,9 +70,6 @@ public:
     void monitorLinked(const QString &name);
     void queueError(const QString &text);
 
-    // The port's link state, asked once the start settings run: the link lamp
-    // and all that hangs on it start with it.
-    std::function<bool()> linkState;
     void closeRequested() { m_mirrorOn = false; }
     void showModeLamp(bool greeted);
     void setEditVersion(const QString &caption);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "monitor/LinkState.h"
+
 #include <QString>
 
 namespace shell {
@@ -67,6 +69,7 @@ struct MainPartners {
     PortControl *port = nullptr;
     QueueControl *queue = nullptr;
     RemoteControl *remote = nullptr;
+    const monitor::LinkState *link = nullptr;  // the port's link, shown at the start
 };
 
 }  // namespace shell

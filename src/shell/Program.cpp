@@ -12,8 +12,8 @@
 
 namespace shell {
 
-Program::Program(core::TimerFactory &timers, MainPartners partners)
-    : m_timers(timers), m_partners(partners), m_config(timers.clock(), core::reports())
+Program::Program(core::TimerFactory &timers, MainPartners partners, ProgramParts *parts)
+    : m_timers(timers), m_partners(partners), m_parts(parts), m_config(timers.clock(), core::reports())
 {
     setConfig(&m_config);
 }
@@ -40,19 +40,18 @@ void Program::createWindows()
 {
     m_controller = std::make_unique<MainController>(m_config, core::reports(), m_timers, m_partners);
     m_mainWindow = std::make_unique<MainWindow>(*m_controller, m_config);
-    const auto endLoop = [this] { if (quitApplication) quitApplication(); };
-    QObject::connect(m_controller.get(), &MainController::quitFinished, m_controller.get(), endLoop);
-    QObject::connect(m_mainWindow.get(), &MainWindow::closed, m_mainWindow.get(), endLoop);
+    connect(m_controller.get(), &MainController::quitFinished, this, &Program::quitRequested);
+    connect(m_mainWindow.get(), &MainWindow::closed, this, &Program::quitRequested);
     const auto showHelp = [form = m_mainWindow.get()](const QString &topic) { form->showHelp(topic); };
-    if (createToolWindows) createToolWindows(m_mainWindow.get());
+    if (m_parts) m_parts->createToolWindows(m_mainWindow.get());
 
     m_selectDialog = new StartSelectDialog(m_mainWindow.get());
     m_toolWindowBase = new ToolWindow(m_mainWindow->rightPanel(), m_config, showHelp);
     m_toolWindowBase->setTag(99);
     m_toolWindowBase->hide();
 
-    const QString description = descriptionVersion
-        ? descriptionVersion()
+    const QString description = m_parts
+        ? m_parts->descriptionVersion()
         : core::IniFile(m_config.getSysModFile()).readString(QStringLiteral("id"), QStringLiteral("version"), QStringLiteral("??"));
     const VersionInfo info = buildVersionInfo(m_config, QCoreApplication::applicationFilePath(), description);
     m_versionWindow = new VersionWindow(m_mainWindow->rightPanel(), m_config, showHelp, info);

@@ -4,7 +4,8 @@
 #include "MainController.h"
 #include "core/Timer.h"
 
-#include <functional>
+#include <QObject>
+
 #include <memory>
 
 class QWidget;
@@ -16,13 +17,27 @@ class ToolWindow;
 class MainWindow;
 class StartSelectDialog;
 
+// What the program's owner adds to the run.
+class ProgramParts {
+public:
+    virtual ~ProgramParts() = default;
+    // The windows that come between the main window and the start selection
+    // (port, line, queue, phone book), with the main window as parent.
+    virtual void createToolWindows(QWidget *mainWindow) = 0;
+    // Version of the parameter description file.
+    virtual QString descriptionVersion() const = 0;
+};
+
 // The program's run in its fixed order: module initialisation, window
 // creation, start settings, (message loop), Quit, finalisation.
-class Program {
+class Program : public QObject {
+    Q_OBJECT
 public:
     // partners: what the main window drives, built before it (none in a window test).
-    explicit Program(core::TimerFactory &timers, MainPartners partners = {});
-    ~Program();
+    // parts: none in a window test; then there are no tool windows and the
+    // description's version is read from [id] version of its file.
+    explicit Program(core::TimerFactory &timers, MainPartners partners = {}, ProgramParts *parts = nullptr);
+    ~Program() override;
 
     // Module initialisation; false when no INI file was found.
     bool initModules(const StartEnvironment &env);
@@ -40,18 +55,14 @@ public:
     ToolWindow &toolBase() { return *m_toolWindowBase; }
     VersionWindow &versionWindow() { return *m_versionWindow; }
 
-    // Version of the parameter description file; the system module object
-    // supplies it once it exists. Until then [id] version of the file is read.
-    std::function<QString()> descriptionVersion;
-    // Ends the message loop.
-    std::function<void()> quitApplication;
-    // Creates the windows that come between the main window and the start
-    // selection (port, line, queue, phone book), with the main window as parent.
-    std::function<void(QWidget *mainWindow)> createToolWindows;
+signals:
+    // The shutdown finished or the main window closed: the message loop ends.
+    void quitRequested();
 
 private:
     core::TimerFactory &m_timers;
     MainPartners m_partners;
+    ProgramParts *m_parts;
     Configuration m_config;
     std::unique_ptr<MainController> m_controller;
     std::unique_ptr<MainWindow> m_mainWindow;

@@ -31,19 +31,18 @@
 #include <functional>
 #include <memory>
 
-// The panel's texts as the delivered language file has them (HALTRON_DATA_DIR names its folder).
-inline panels::TextFn languageFileTexts()
-{
-    auto file = std::make_shared<core::IniFile>(QStringLiteral(HALTRON_DATA_DIR "/haltron_de.lng"));
-    return [file](const QString &section, const QString &key) { return file->readString(section, key); };
-}
+// The texts as the delivered language file has them (HALTRON_DATA_DIR names its folder).
+struct LanguageFileTexts : core::LanguageTexts {
+    core::IniFile file{QStringLiteral(HALTRON_DATA_DIR "/haltron_de.lng")};
+    QString text(const QString &section, int number) const override { return text(section, QString::number(number)); }
+    QString text(const QString &section, const QString &ident) const override { return file.readString(section, ident); }
+};
 
 // The PC's side: everything between the serial line and the session panel.
 struct ModemStack {
-    ModemStack(comlink::SerialLine &line, core::TimerFactory &timers, const QString &device,
-               const panels::TextFn &languageText)
+    ModemStack(comlink::SerialLine &line, core::TimerFactory &timers, const QString &device)
         : port(line, timers), framedLink(port, timers), control(port, framedLink, timers), queue(timers), sessionLine{*this}, session(timers, sessionLine),
-          panel(timers, languageText, false), lamps(timers)
+          panel(timers, &texts, false), lamps(timers)
     {
         port.setConfiguredDevice(device);
         // The identification command, so the modem's identity line reaches the port window.
@@ -103,6 +102,7 @@ struct ModemStack {
         void haltTransfers() override { stack.queue.transferHalt(); }
     } sessionLine;
     session::RemoteSession session;
+    LanguageFileTexts texts;
     panels::SessionPanel panel;
     panels::LineLamps lamps;
 
@@ -163,6 +163,6 @@ struct ModemLinkFixture {
     sim::CommandSet commands;
     sim::ModemPartner partner;
     // The program's side.
-    ModemStack pc{*cable.pc, time, QStringLiteral("pc"), languageFileTexts()};
+    ModemStack pc{*cable.pc, time, QStringLiteral("pc")};
     QStringList appLog;
 };

@@ -18,15 +18,20 @@
 
 namespace {
 
-QString byNumber(const QString &, const QString &ident)
-{
-    return ident == "13" ? QStringLiteral("AUFLEGEN") : "T" + ident;
-}
+// Every panel text reads as "T" and its number, but 13 as the hang-up caption.
+struct PanelTexts : core::LanguageTexts {
+    QString text(const QString &section, int number) const override { return text(section, QString::number(number)); }
+    QString text(const QString &, const QString &ident) const override
+    {
+        return ident == "13" ? QStringLiteral("AUFLEGEN") : "T" + ident;
+    }
+};
+const PanelTexts byNumber;
 
 // The two windows wired to a session whose port is a journal, as the program wires them.
 struct WindowRig : SessionRig {
     QWidget host;
-    panels::SessionPanelWindow panel{time, byNumber, false};
+    panels::SessionPanelWindow panel{time, &byNumber, false};
     panels::LampWindow lampWindow{time};
 
     void wire()

@@ -46,7 +46,7 @@ struct MainWindowTest : ::testing::Test {
         program = std::make_unique<shell::Program>(time, shell::MainPartners{nullptr, &port, nullptr, nullptr});
         const shell::StartEnvironment env{{QStringLiteral("haltron"), QStringLiteral("/i=test.ini")}, tmp.path(), tmp.path(), {}};
         ASSERT_TRUE(program->initModules(env));
-        program->quitApplication = [this] { ++quitRequests; };
+        QObject::connect(program.get(), &shell::Program::quitRequested, [this] { ++quitRequests; });
         program->createWindows();
         program->applyStartSettings();
         main().show();

@@ -180,8 +180,7 @@ struct ModemFaults : ::testing::Test {
                                   QStringLiteral("--dial-seconds"), QStringLiteral("1")}
                           + options);
         if (!process.waitForReadyRead(5000)) return false;
-        pc = std::make_unique<ModemStack>(line, timers, QString::fromLocal8Bit(process.readLine()).trimmed(),
-                                          languageFileTexts());
+        pc = std::make_unique<ModemStack>(line, timers, QString::fromLocal8Bit(process.readLine()).trimmed());
         side = std::make_unique<faults::ParameterSetSide>(timers, pc->channel, eventLoop());
         side->line.flush = [this] { pc->queue.transferFlush(); };
         pc->panel.initClick();

@@ -46,7 +46,7 @@ TEST(ModemProcess, InitDialLinkRequestAndHangUpOverAPseudoTerminal)
 
     core::QtTimerFactory timers;
     comlink::QtSerialLine line;
-    ModemStack pc(line, timers, sim.path, languageFileTexts());
+    ModemStack pc(line, timers, sim.path);
 
     pc.panel.initClick();
     ASSERT_TRUE(waitFor([&] { return pc.session.modemReady(); }, 10000)) << qPrintable(pc.panel.status());

@@ -167,7 +167,7 @@ TEST(DisplayMirror, PollingAsksWholeScreenFirstThenChangesOneAtATime)
     };
     m.mirror.pollStep();
     EXPECT_TRUE(m.queue.sent.isEmpty());  // not ready
-    EXPECT_EQ(m.mirror.lamp(), DisplayMirror::Lamp::Red);
+    EXPECT_EQ(m.mirror.pulse(), DisplayMirror::Pulse::NotReady);
 
     m.mirror.makeReady();
     m.mirror.pollStep();
@@ -205,7 +205,7 @@ TEST(DisplayMirror, RefusedRequestWaitsOneSecondWithYellowLamp)
     EXPECT_TRUE(m.mirror.errorWaiting());
     EXPECT_TRUE(m.mirror.rebuildPending());  // the whole screen is still owed
     m.mirror.pollStep();
-    EXPECT_EQ(m.mirror.lamp(), DisplayMirror::Lamp::Yellow);
+    EXPECT_EQ(m.mirror.pulse(), DisplayMirror::Pulse::Waiting);
 
     m.queue.refuseAfter = -1;
     m.time.advance(999);
@@ -214,18 +214,18 @@ TEST(DisplayMirror, RefusedRequestWaitsOneSecondWithYellowLamp)
     EXPECT_FALSE(m.mirror.errorWaiting());
     ASSERT_EQ(m.queue.sent.size(), 1);
     EXPECT_EQ(m.queue.sent[0], bytes({0xF2, 0x55, 0x06}));
-    EXPECT_EQ(m.mirror.lamp(), DisplayMirror::Lamp::Green);
+    EXPECT_EQ(m.mirror.pulse(), DisplayMirror::Pulse::On);
 }
 
 TEST(DisplayMirror, LampBlinksOncePerRequest)
 {
     Mirror m;
     m.mirror.makeReady();
-    QList<DisplayMirror::Lamp> lamps;
-    QObject::connect(&m.mirror, &DisplayMirror::lampChanged, [&](DisplayMirror::Lamp l) { lamps << l; });
+    QList<DisplayMirror::Pulse> pulses;
+    QObject::connect(&m.mirror, &DisplayMirror::pulseChanged, [&](DisplayMirror::Pulse p) { pulses << p; });
     for (int i = 0; i < 3; ++i) m.mirror.pollStep();
-    EXPECT_EQ(lamps, (QList<DisplayMirror::Lamp>{DisplayMirror::Lamp::Green, DisplayMirror::Lamp::ButtonFace,
-                                                 DisplayMirror::Lamp::Green}));
+    EXPECT_EQ(pulses, (QList<DisplayMirror::Pulse>{DisplayMirror::Pulse::On, DisplayMirror::Pulse::Off,
+                                                 DisplayMirror::Pulse::On}));
 }
 
 TEST(DisplayMirror, HaltClearsAndLetsGoOfEveryCallback)

@@ -1,6 +1,5 @@
 #include "SessionRig.h"
 
-#include "core/Colours.h"
 #include "panels/SessionPanel.h"
 
 #include <gtest/gtest.h>
@@ -14,20 +13,24 @@ using panels::FieldLook;
 using panels::SessionPanel;
 
 // Short stand-ins for the language texts; 12 and 15 are missing on purpose.
-QString languageText(const QString &section, const QString &ident)
-{
-    static const std::map<QString, QString> texts = {
-        {"1", "Status"}, {"2", "Lautsprecher aus"}, {"3", "wähle"}, {"4", "INIT drücken"},
-        {"5", "nicht verbunden"}, {"6", "verbunden mit:"}, {"7", "verbunden"}, {"8", "Modem antwortet nicht"},
-        {"9", "Modem wird initialisiert"}, {"10", "Modem nicht bereit"}, {"11", "Modem bereit"},
-        {"13", "AUFLEGEN"}, {"14", "Verbindungsaufbau"}};
-    if (section != "panel") return QString();
-    const auto it = texts.find(ident);
-    return it == texts.end() ? ident : it->second;
-}
+struct ShortTexts : core::LanguageTexts {
+    QString text(const QString &section, int number) const override { return text(section, QString::number(number)); }
+    QString text(const QString &section, const QString &ident) const override
+    {
+        static const std::map<QString, QString> texts = {
+            {"1", "Status"}, {"2", "Lautsprecher aus"}, {"3", "wähle"}, {"4", "INIT drücken"},
+            {"5", "nicht verbunden"}, {"6", "verbunden mit:"}, {"7", "verbunden"}, {"8", "Modem antwortet nicht"},
+            {"9", "Modem wird initialisiert"}, {"10", "Modem nicht bereit"}, {"11", "Modem bereit"},
+            {"13", "AUFLEGEN"}, {"14", "Verbindungsaufbau"}};
+        if (section != "panel") return QString();
+        const auto it = texts.find(ident);
+        return it == texts.end() ? ident : it->second;
+    }
+};
+const ShortTexts languageText;
 
 struct PanelRig : SessionRig {
-    SessionPanel panel{time, languageText, false};
+    SessionPanel panel{time, &languageText, false};
     bool allowDial = true;
 
     PanelRig()
@@ -50,7 +53,7 @@ struct PanelRig : SessionRig {
 TEST(SessionPanel, CreationShowsTextsAndOnlyInitIsEnabled)
 {
     core::VirtualTime time;
-    SessionPanel panel(time, languageText, true);
+    SessionPanel panel(time, &languageText, true);
     EXPECT_EQ(panel.partnerLabel(), "nicht verbunden");
     EXPECT_TRUE(panel.init().enabled);
     EXPECT_FALSE(panel.dial().enabled || panel.hangUp().enabled || panel.speakerOff().enabled);
@@ -67,7 +70,7 @@ TEST(SessionPanel, ShownPanelBlinksInitAndPromptsForIt)
 {
     PanelRig rig;
     EXPECT_EQ(rig.panel.status(), "Modem nicht bereit");
-    EXPECT_EQ(rig.panel.onlineColour(), core::colour::Red);
+    EXPECT_FALSE(rig.panel.online());
     EXPECT_EQ(rig.panel.blink(), Blink::Init);
     EXPECT_EQ(rig.panel.blinkInterval(), 700);
     rig.time.advance(700);
@@ -97,7 +100,7 @@ TEST(SessionPanel, InitDialLinkAndHangUpThroughTheSession)
     rig.ready("COM1/19200/8N1/MODEM");
     EXPECT_FALSE(rig.panel.init().enabled || rig.panel.init().down);
     EXPECT_TRUE(rig.panel.dial().enabled && rig.panel.speakerOff().enabled);
-    EXPECT_EQ(rig.panel.onlineColour(), core::colour::Green);
+    EXPECT_TRUE(rig.panel.online());
     EXPECT_EQ(rig.panel.status(), "Modem bereit");
     EXPECT_EQ(rig.panel.statusLook(), FieldLook::Info);
     EXPECT_EQ(rig.panel.report(), "COM1/19200/8N1/MODEM");
@@ -292,7 +295,7 @@ TEST(SessionPanel, ClosedPanelLetsGoOfTheSession)
     rig.initialise();
     rig.panel.close();
     EXPECT_TRUE(rig.panel.closed());
-    EXPECT_EQ(rig.panel.onlineColour(), core::colour::Red);
+    EXPECT_FALSE(rig.panel.online());
     EXPECT_FALSE(rig.panel.blinking());
     // The session's outcomes no longer reach it.
     const QString label = rig.panel.partnerLabel();

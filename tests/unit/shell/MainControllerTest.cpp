@@ -45,6 +45,11 @@ struct FakePort : shell::PortControl {
     int linkActions = 0;
 };
 
+struct FakeLink : monitor::LinkState {
+    bool isLinked() const override { return linked; }
+    bool linked = false;
+};
+
 struct FakeQueue : shell::QueueControl {
     explicit FakeQueue(QStringList &calls) : calls(calls) {}
     void stop() override { calls << QStringLiteral("stopQueue"); }
@@ -78,6 +83,8 @@ struct MainControllerTest : ShellFixture {
     FakePort port{calls};
     FakeQueue queue{calls};
     FakeRemote remote{calls};
+    FakeLink link;
+    const monitor::LinkState *linkSource = nullptr;  // none: the start shows no link state
     QString &dialNumber = remote.dialNumber;
     bool &reportVisible = view.visible;
 
@@ -89,7 +96,7 @@ struct MainControllerTest : ShellFixture {
         startWith(QStringLiteral("[files]\nSystemDir=.\nlanguage=de.lng\n[logfiles]\nmainlogfile=main.log\nlogonfile=logon.log\nreports=01\n")
                       + extraIni,
                   params);
-        main = std::make_unique<MainController>(*config, reports, time, shell::MainPartners{&monitor, &port, &queue, &remote});
+        main = std::make_unique<MainController>(*config, reports, time, shell::MainPartners{&monitor, &port, &queue, &remote, linkSource});
         main->setView(&view);
         MainController *c = main.get();
         QObject::connect(c, &MainController::panelTextChanged, [this](int i, const QString &t) { panels.at(i) = t; });
@@ -276,8 +283,8 @@ TEST_F(MainControllerTest, LinkLampChangesShowTheLinkState)
 
 TEST_F(MainControllerTest, StartShowsThePortsLinkStateWhenThereIsAPort)
 {
+    linkSource = &link;
     create(QStringLiteral("[Start]\nmethode=0\n"));
-    main->linkState = [] { return false; };
     main->applyStartSettings();
     EXPECT_EQ(linkLamp, false);
     EXPECT_TRUE(calls.contains(QStringLiteral("monitorLinkLost")));
