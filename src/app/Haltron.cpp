@@ -26,6 +26,7 @@
 #include "monitorview/QueueGauges.h"
 #include "monitorview/ShaftBinding.h"
 #include "monitorview/ReadingTabs.h"
+#include "monitorview/StatisticsWindow.h"
 #include "shaft/ShaftWindow.h"
 #include "core/Reports.h"
 #include "batch/BatchWiring.h"
@@ -61,6 +62,8 @@ Haltron::~Haltron() { unregisterPanelLamps(); }
 
 panels::SessionPanelWindow *Haltron::sessionPanel() { return m_panel.data(); }
 panels::LampWindow *Haltron::lampWindow() { return m_lampWindow.data(); }
+protocol::QueueWindow *Haltron::queueWindow() { return m_queueWindow.data(); }
+protocol::LineDriverWindow *Haltron::lineDriverWindow() { return m_lineDriverWindow.data(); }
 monitorview::MonitorWindow *Haltron::monitorWindow() { return m_monitorWindow.data(); }
 shaft::ShaftWindow *Haltron::shaftWindow() { return m_shaftWindow.data(); }
 
@@ -86,10 +89,35 @@ bool Haltron::initModules(const shell::StartEnvironment &env)
 
 void Haltron::createWindows()
 {
+    // A batch visit's narrow window is its own: it neither takes nor leaves a place.
+    if (m_program.config().batchRequested()) m_places = nullptr;
+    m_program.setWindowPlaces(m_places);
     m_program.createWindows();
     wireMain();
     if (m_monitor) wireMonitorEvents();
     if (m_program.config().batchRequested()) createBatch();
+    placeToolWindows();
+}
+
+// The tool windows take the places the user left them in; those that only
+// look at the line (port, queue, line driver) open again if they were open.
+// The display mirror polls once open and the phone book is a dialog: they
+// wait to be asked for.
+void Haltron::placeToolWindows()
+{
+    if (!m_places) return;
+    const auto place = [this](QWidget *window, const QString &name, bool reopen) {
+        if (!window) return;
+        m_places->track(*window, name);
+        if (reopen && m_places->wasOpen(name)) window->show();
+    };
+    place(m_portWindow, QStringLiteral("portWindow"), true);
+    place(m_queueWindow, QStringLiteral("queueWindow"), true);
+    place(m_lineDriverWindow, QStringLiteral("lineDriverWindow"), true);
+    place(m_phoneBook, QStringLiteral("phoneBook"), false);
+    place(m_portPicker, QStringLiteral("portPicker"), false);
+    place(m_lcdWindow, QStringLiteral("displayMirror"), false);
+    if (m_readingTabs) place(m_readingTabs->chartWindow(), QStringLiteral("chart"), false);
 }
 
 // Between the main window and the start selection: the session panel, the
@@ -113,11 +141,11 @@ void Haltron::createToolWindows(QWidget *mainWindow)
     // Hang up and let go of the line before the port's own halt closes it.
     controller.registerShutdownProc([this] { stopSession(); });
 
-    new protocol::LineDriverWindow(m_line, m_timers, mainWindow);
-    new protocol::QueueWindow(m_queue, mainWindow);
-    auto *phoneBook = new comlink::PhoneBookWindow(mainWindow);
-    phoneBook->setFileName(m_program.config().getPhoneBookFile());
-    phoneBook->setLanguage(&config);
+    m_lineDriverWindow = new protocol::LineDriverWindow(m_line, m_timers, mainWindow);
+    m_queueWindow = new protocol::QueueWindow(m_queue, mainWindow);
+    m_phoneBook = new comlink::PhoneBookWindow(mainWindow);
+    m_phoneBook->setFileName(m_program.config().getPhoneBookFile());
+    m_phoneBook->setLanguage(&config);
     m_portWindow = new comlink::PortWindow(m_port, m_timers, mainWindow);
     bindPortPickers(mainWindow);
     if (!config.batchRequested()) createMonitor();
@@ -137,6 +165,7 @@ void Haltron::bindPortPickers(QWidget *mainWindow)
     };
     m_serial.setProblemTexts(comlink::PortProblemTexts::fromLanguage(texts));
     auto *dialog = new comlink::PortPickerDialog(mainWindow);
+    m_portPicker = dialog;
     for (comlink::PortPicker *picker : {m_portWindow->picker(), dialog->picker()}) {
         picker->setLanguage(&m_program.config());
         comlink::bindPortPicker(*picker, m_port, iniDevice);
@@ -171,6 +200,7 @@ void Haltron::createMonitor()
     m_monitorHost->setDialogParent(m_monitorWindow);
     const shell::StartMethod method = shell::readStartMethod(ini.readString(QStringLiteral("Start"), QStringLiteral("methode"), QStringLiteral("?")));
     m_monitorWindow->setStartPage(method.startPage);
+    rememberMonitorTab();
     mon.setKeepShaft(method.fileMode);
     QObject::connect(m_monitorWindow, &monitorview::MonitorWindow::firstShown, m_monitorWindow, [this, method] {
         if (!method.startPage) sessionFirstShow(method.autoPanel);
@@ -197,6 +227,15 @@ void Haltron::createMonitor()
 }
 
 // The shaft window shows what the monitor decodes; it docks into the main window's report panel.
+void Haltron::rememberMonitorTab()
+{
+    if (!m_places) return;
+    const QString key = QStringLiteral("monitor/tab");
+    m_monitorWindow->setRememberedTab(m_places->value(key, monitorview::MonitorWindow::TabCount).toInt());
+    QObject::connect(&m_program.controller(), &shell::MainController::quitStarted, m_monitorWindow,
+                     [this, key] { m_places->setValue(key, m_monitorWindow->currentTab()); });
+}
+
 void Haltron::wireShaft()
 {
     shell::Configuration &config = m_program.config();
@@ -275,9 +314,9 @@ void Haltron::sessionFirstShow(bool autoPanel)
     if (!m_panel || m_monitor->linkMode() != monitor::MonitorControl::ModemLink) return;
     panels::SessionPanel &panel = m_panel->logic();
     if (m_session.modemReady() && autoPanel && !panel.connected()) panel.autoDial();
-    auto *phoneBook = m_program.mainWindow().findChild<comlink::PhoneBookWindow *>();
-    if (!phoneBook) return;
-    panel.setDialQuery([this, phoneBook] {
+    if (!m_phoneBook) return;
+    panel.setDialQuery([this, phoneBook = m_phoneBook] {
+        if (!phoneBook) return false;
         if (phoneBook->exec() != QDialog::Accepted) return false;
         m_session.setDialNumber(phoneBook->selectedNumber());
         return true;

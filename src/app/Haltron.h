@@ -21,13 +21,20 @@
 #include "session/RemoteSession.h"
 #include "sysmod/ParameterSet.h"
 #include "sysmod/ParameterSetTransfer.h"
+#include "widgets/WindowPlaces.h"
 
 #include <QPointer>
 
 #include <memory>
 
 namespace comlink {
+class PhoneBookWindow;
+class PortPickerDialog;
 class PortWindow;
+}
+namespace protocol {
+class LineDriverWindow;
+class QueueWindow;
 }
 namespace monitorview {
 class InfoTabs;
@@ -61,6 +68,8 @@ public:
 
     // Configuration, then the system module's default file; false without an INI.
     bool initModules(const shell::StartEnvironment &env);
+    // Where the windows go and are kept, outside batch mode; before createWindows.
+    void rememberPlaces(widgets::WindowPlaces &places) { m_places = &places; }
     // The windows in their fixed order, the batch process in batch mode, and the main window's hooks.
     void createWindows();
     void applyStartSettings() { m_program.applyStartSettings(); }
@@ -76,6 +85,8 @@ public:
     // Null until the modem route is chosen.
     comlink::ModemControl *modem() { return m_modem.get(); }
     panels::SessionPanelWindow *sessionPanel();
+    protocol::QueueWindow *queueWindow();
+    protocol::LineDriverWindow *lineDriverWindow();
     panels::LampWindow *lampWindow();
     sysmod::ParameterSet &sysMod() { return m_sysMod; }
     // Null in batch mode.
@@ -95,6 +106,8 @@ public:
 private:
     void createToolWindows(QWidget *mainWindow);
     void createBatch();
+    void rememberMonitorTab();
+    void placeToolWindows();
     void wireMain();
     void setLocalRoute();
     void setRemoteRoute();
@@ -169,6 +182,10 @@ private:
     QPointer<panels::SessionPanelWindow> m_panel;
     QPointer<panels::LampWindow> m_lampWindow;
     comlink::PortWindow *m_portWindow = nullptr;
+    QPointer<comlink::PortPickerDialog> m_portPicker;
+    QPointer<comlink::PhoneBookWindow> m_phoneBook;
+    QPointer<protocol::LineDriverWindow> m_lineDriverWindow;
+    QPointer<protocol::QueueWindow> m_queueWindow;
     // The link as a batch visit uses it.
     struct BatchLinkSide final : batch::BatchLink {
         explicit BatchLinkSide(Haltron &app) : app(app) {}
@@ -248,6 +265,7 @@ private:
     QueueSide m_queueSide{m_queue};
     SessionSide m_sessionSide{*this};
     shell::Program m_program;
+    widgets::WindowPlaces *m_places = nullptr;  // none in batch mode and tests
 };
 
 }  // namespace app

@@ -49,10 +49,10 @@ void Haltron::wireTestTabs()
     using monitorview::TestTabControls;
     QObject::connect(tests, &TestTabControls::portWindowRequested, tests, [this] { showWindow(m_portWindow); });
     QObject::connect(tests, &TestTabControls::queueWindowRequested, tests,
-                     [mainWindow] { showWindow(mainWindow->findChild<protocol::QueueWindow *>()); });
+                     [this] { showWindow(m_queueWindow); });
     QObject::connect(tests, &TestTabControls::modemWindowRequested, tests, [this] { showWindow(m_panel); });
     QObject::connect(tests, &TestTabControls::zblPortWindowRequested, tests,
-                     [mainWindow] { showWindow(mainWindow->findChild<protocol::LineDriverWindow *>()); });
+                     [this] { showWindow(m_lineDriverWindow); });
     QObject::connect(tests, &TestTabControls::lcdRequested, tests, [this] { openLcd(); });
     QObject::connect(tests, &TestTabControls::cabinDoorClicked, tests,
                      [this](int door, int state) { if (m_shaftWindow) m_shaftWindow->setDoor(door, state); });

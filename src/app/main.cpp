@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <QStyle>
 #include <QDir>
+#include <QLocale>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPainter>
@@ -75,6 +76,7 @@ shell::StartEnvironment startEnvironment(int argc, char **argv)
     for (int i = 0; i < argc; ++i) env.arguments << QString::fromLocal8Bit(argv[i]);
     env.workingDir = QDir::currentPath();
     env.homeDir = QDir::homePath();
+    env.desktopLanguage = QLocale::system().uiLanguages().value(0).left(2).toLower();
     QString programFile = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     if (programFile.isEmpty() && argc > 0) programFile = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
     env.deliveredIni = deliveredIni(programFile);
@@ -212,6 +214,8 @@ int main(int argc, char **argv)
     applyPaletteFromEnvironment();
 
     QObject::connect(&program, &shell::Program::quitRequested, &app, [] { QCoreApplication::exit(0); });
+    widgets::WindowPlaces places(widgets::WindowPlaces::userFile());
+    haltron.rememberPlaces(places);
     haltron.createWindows();
     haltron.applyStartSettings();
     program.mainWindow().showStartWindow();

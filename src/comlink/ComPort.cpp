@@ -39,6 +39,7 @@ bool ComPort::openPort(int comNumber)
         return false;
     }
     m_lastOpenError.clear();
+    m_openDevice = device;
     m_line.setDtr(true);  // a line without DTR (pseudo-terminal) is fine
     trafficLine('>', OpenText.toLatin1());
     m_view.portOpen = true;
@@ -62,6 +63,7 @@ void ComPort::closePort()
     trace(QStringLiteral("myport: closing"));
     m_portClosed = true;
     if (m_line.isOpen()) m_line.close();
+    m_openDevice.clear();
     m_lineWatch.lineClosed();
     runHandlers(m_afterClose);
     m_view.portOpen = false;

@@ -102,7 +102,9 @@ public:
     void updateView(const std::function<void(View &)> &change);
 
     // Settings and state; the names follow the port window's fields.
-    const QString &configuredDevice() const { return m_configuredDevice; }  // [comport] device, empty for /dev/ttyS<n-1>
+    const QString &configuredDevice() const { return m_configuredDevice; }
+    // The device the port has open; empty while closed.
+    const QString &openDevice() const { return m_openDevice; }  // [comport] device, empty for /dev/ttyS<n-1>
     void setConfiguredDevice(const QString &value) { m_configuredDevice = value; }
     int comNumber() const { return m_comNumber; }
     void setComNumber(int value) { m_comNumber = value; }
@@ -182,6 +184,7 @@ private:
     QString m_lastOpenError;
 
     QString m_configuredDevice;
+    QString m_openDevice;
     int m_comNumber = 1;
     QString m_portText;
     QString m_dialNumber = QStringLiteral("0");

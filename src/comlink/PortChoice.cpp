@@ -2,10 +2,12 @@
 
 #include "core/IniFile.h"
 #include "core/LanguageEntries.h"
+#include "core/UserFolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSerialPortInfo>
 
 #include <cerrno>
@@ -166,12 +168,22 @@ QList<PortEntry> availablePortEntries(const QString &chosen)
     return portEntries(QSerialPortInfo::availablePorts(), chosen);
 }
 
-QString userSettingsFile()
+QString devicePortText(const QString &portText, const QString &device, const QList<PortEntry> &known)
 {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/haltron/haltron-user.ini");
+    static const QRegularExpression comPort(QStringLiteral("^COM\\d+(/|$)"));
+    const QRegularExpressionMatch match = comPort.match(portText);
+    if (!match.hasMatch() || device.isEmpty()) return portText;
+    QString name = device;
+    for (const PortEntry &entry : known) {
+        if (entry.path != device || entry.description.isEmpty()) continue;
+        name += QStringLiteral(" (%1)").arg(entry.description);
+        break;
+    }
+    const QString settings = portText.mid(match.capturedLength()).replace(QLatin1Char('/'), QLatin1Char(' '));
+    return settings.isEmpty() ? name : name + QLatin1Char(' ') + settings;
 }
+
+QString userSettingsFile() { return core::userConfigDir() + QStringLiteral("/haltron-user.ini"); }
 
 QString readUserPort(const QString &settingsFile)
 {

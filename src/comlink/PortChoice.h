@@ -72,6 +72,12 @@ QList<PortEntry> portEntries(const QList<QSerialPortInfo> &found, const QString 
                              const QString &lockDir = {});
 QList<PortEntry> availablePortEntries(const QString &chosen);
 
+// The open line as the status bar names it: the device path, the adapter's
+// name where the known entries give one, then the port text's settings
+// ("/dev/ttyUSB0 (FT232R USB UART) 19200 8N1"). A text that names no COM port
+// ("CLOSED") stays as it is.
+QString devicePortText(const QString &portText, const QString &device, const QList<PortEntry> &known);
+
 // The user's own settings file: $XDG_CONFIG_HOME/haltron/haltron-user.ini
 // (~/.config when unset). The program's INI is never written.
 QString userSettingsFile();

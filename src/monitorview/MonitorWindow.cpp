@@ -6,6 +6,7 @@
 #include "core/Colours.h"
 #include "core/Reports.h"
 #include "protocol/TransferQueue.h"
+#include "widgets/ColumnFlow.h"
 #include "widgets/Lamp.h"
 #include "widgets/ValueField.h"
 
@@ -88,7 +89,6 @@ MonitorWindow::MonitorWindow(QWidget *host, const shell::Configuration &config, 
     }
     pages()->show();
     connectView();
-    if (host) host->installEventFilter(this);
 }
 
 QLineEdit *MonitorWindow::field(const QString &toolTip)
@@ -153,7 +153,10 @@ QWidget *MonitorWindow::buildMonitorTab()
     }
     lamps->addStretch(1);
     grid->addLayout(lamps, 4, 0, 1, 4);
-    layout->addWidget(stateBox);
+    // Wide enough, the page shows its sections in two columns.
+    auto *sections = new widgets::ColumnFlow;
+    layout->addWidget(sections);
+    sections->addSection(stateBox);
 
     auto *pollBox = new QGroupBox(text(3));
     auto *poll = new QGridLayout(pollBox);
@@ -205,11 +208,14 @@ QWidget *MonitorWindow::buildMonitorTab()
     });
     poll->addWidget(m_autorun, row, 1);
     poll->setColumnStretch(3, 1);
-    layout->addWidget(pollBox);
+    sections->addSection(pollBox);
 
     m_identity = new IdentityBox([this](int number) { return text(number); });
-    layout->addWidget(m_identity);
+    sections->addSection(m_identity);
 
+    auto *controls = new QWidget;
+    auto *controlRows = new QVBoxLayout(controls);
+    controlRows->setContentsMargins(0, 0, 0, 0);
     auto *buttons = new QHBoxLayout;
     m_stopButton = new QPushButton(QStringLiteral("RUN"));
     m_stopButton->setCheckable(true);
@@ -230,12 +236,13 @@ QWidget *MonitorWindow::buildMonitorTab()
     buttons->addStretch(1);
     buttons->addWidget(flush);
     buttons->addWidget(m_lcdButton);
-    layout->addLayout(buttons);
+    controlRows->addLayout(buttons);
     auto *shaftButtons = new QHBoxLayout;
     shaftButtons->addWidget(build);
     shaftButtons->addWidget(fromSysMod);
     shaftButtons->addStretch(1);
-    layout->addLayout(shaftButtons);
+    controlRows->addLayout(shaftButtons);
+    sections->addSection(controls);
     layout->addStretch(1);
     return page;
 }
@@ -428,6 +435,13 @@ QString MonitorWindow::helpTopic() const
     return shell::ToolWindow::helpTopic();
 }
 
+MonitorWindow::Tab MonitorWindow::currentTab() const
+{
+    for (int tab = 0; tab < TabCount; ++tab)
+        if (tabIndex(Tab(tab)) == pages()->currentIndex()) return Tab(tab);
+    return MonitorTab;
+}
+
 int MonitorWindow::tabIndex(Tab tab) const
 {
     for (int i = 0; i < pages()->count(); ++i)
@@ -468,9 +482,7 @@ void MonitorWindow::showTab(Tab tab)
 
 bool MonitorWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Resize && watched == parentWidget()) {
-        setGeometry(0, 0, parentWidget()->width(), parentWidget()->height() - 10);
-    } else if (event->type() == QEvent::MouseButtonPress) {
+    if (event->type() == QEvent::MouseButtonPress) {
         // A click on a value asks for it again at once.
         for (int slot = 0; slot < PollCycle::SlotCount; ++slot)
             if (watched == m_values[slot]) m_control.valueClicked(slot);
@@ -492,15 +504,12 @@ void MonitorWindow::showEvent(QShowEvent *event)
     } else if (m_startPage && mode == monitor::MonitorControl::NoLink) {
         setTabShown(TelephoneTab, false);
         showTab(MonitorTab);
+    } else if (m_rememberedTab >= 0 && m_rememberedTab < TabCount
+               && pages()->isTabVisible(tabIndex(Tab(m_rememberedTab)))) {
+        showTab(Tab(m_rememberedTab));
     }
     emit firstShown();
 }
 
-void MonitorWindow::resizeEvent(QResizeEvent *event)
-{
-    shell::ToolWindow::resizeEvent(event);
-    pageArea()->setGeometry(0, pageArea()->y(), width(), height() - pageArea()->y());
-    helpButton()->move(width() - helpButton()->width() - 4, helpButton()->y());
-}
 
 }  // namespace monitorview

@@ -72,6 +72,9 @@ public:
 
     // Digit 1 of "methode": a first show without any link takes the session's tab away.
     void setStartPage(bool on) { m_startPage = on; }
+    // The tab the user left in front, shown first on a local link; TabCount: none.
+    void setRememberedTab(int tab) { m_rememberedTab = tab; }
+    Tab currentTab() const;
     // The modem session passed a partner text: its counter goes up by one.
     void countSessionText();
     QLabel *sessionCounter() const { return m_sessionCounter; }
@@ -109,7 +112,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     QString helpTopic() const override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void followCycleWhileShown();
@@ -160,6 +162,7 @@ private:
     QLabel *m_sessionCounter = nullptr;
     int m_sessionTexts = 0;
     bool m_startPage = false;
+    int m_rememberedTab = TabCount;
     bool m_shownBefore = false;
     bool m_loading = false;
 };

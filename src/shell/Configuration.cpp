@@ -1,10 +1,12 @@
 #include "Configuration.h"
+#include "UserIni.h"
 #include "WriteFaultTexts.h"
 
 #include "core/LanguageEntries.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace shell {
 
@@ -77,11 +79,14 @@ void Configuration::initConfiguration(const StartEnvironment &env)
     if (QFileInfo(language).isFile()) m_languageIni.load(language);
     applyLogTexts();
     reportDirectories();
+    if (!m_firstStartFault.isEmpty())
+        m_reports.write(QStringLiteral("no INI of your own (%1 not writable): using %2").arg(m_firstStartFault, m_iniFileName));
 }
 
 QString Configuration::findIniFile()
 {
     m_searchedIniFiles.clear();
+    m_firstStartFault.clear();
     const QString given = paramValue(QStringLiteral("/i="));
     if (!given.isEmpty()) {
         // A file named on the command line is the only one the user wants.
@@ -91,13 +96,28 @@ QString Configuration::findIniFile()
         QFileInfo exe(program);
         const QString stem = exe.suffix().isEmpty() ? exe.fileName() : exe.completeBaseName();
         m_searchedIniFiles << absolute(stem + QStringLiteral(".ini"));
-        if (!m_env.homeDir.isEmpty())
-            m_searchedIniFiles << QDir(m_env.homeDir).filePath(QStringLiteral(".config/haltron/haltron.ini"));
+        if (!m_env.homeDir.isEmpty()) m_searchedIniFiles << userIniFile();
         if (!m_env.deliveredIni.isEmpty()) m_searchedIniFiles << absolute(m_env.deliveredIni);
     }
-    for (const QString &name : m_searchedIniFiles)
-        if (QFileInfo(name).isFile()) return name;
+    for (const QString &name : m_searchedIniFiles) {
+        if (!QFileInfo(name).isFile()) continue;
+        if (given.isEmpty() && name == absolute(m_env.deliveredIni) && !m_env.homeDir.isEmpty()) return firstStartIni(name);
+        return name;
+    }
     return {};
+}
+
+QString Configuration::userIniFile() const { return QDir(m_env.homeDir).filePath(QStringLiteral(".config/haltron/haltron.ini")); }
+
+// A user's first start from the delivered INI gets an INI of their own, so
+// the logs and saved files go where the user may write; where that fails the
+// delivered INI is used as it is.
+QString Configuration::firstStartIni(const QString &delivered)
+{
+    QString why;
+    if (makeUserIni(delivered, userIniFile(), userPlaces(m_env.homeDir), &why)) return userIniFile();
+    m_firstStartFault = why;
+    return delivered;
 }
 
 // An empty or relative base is taken relative to the INI file's own folder,
@@ -172,9 +192,16 @@ QString Configuration::languageText(const QString &section, const QString &ident
     return result;
 }
 
+// The help in the language of the texts where there is one: haltron_en.html beside haltron.html.
 QString Configuration::getHelpFile() const
 {
-    return testAbsolute(m_helpDir, m_mainIni.readString(QStringLiteral("files"), QStringLiteral("helpfile")));
+    const QString file = testAbsolute(m_helpDir, m_mainIni.readString(QStringLiteral("files"), QStringLiteral("helpfile")));
+    const QString code = languageCode();
+    if (code.isEmpty() || code == QLatin1String("de")) return file;
+    const QFileInfo info(file);
+    const QString translated = info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('_') + code
+                               + QLatin1Char('.') + info.suffix();
+    return QFileInfo(translated).isFile() ? translated : file;
 }
 
 QString Configuration::getDefaultFile() const
@@ -203,7 +230,17 @@ QString Configuration::getSysModFile() const
 
 QString Configuration::getLanguageFile() const
 {
-    return testAbsolute(m_systemDir, m_mainIni.readString(QStringLiteral("files"), QStringLiteral("language")));
+    const QString chosen = m_mainIni.readString(QStringLiteral("files"), QStringLiteral("language")).trimmed();
+    if (!chosen.isEmpty()) return testAbsolute(m_systemDir, chosen);
+    const QString desktop = m_env.desktopLanguage == QLatin1String("de") ? QStringLiteral("de") : QStringLiteral("en");
+    const QString delivered = testAbsolute(m_systemDir, QStringLiteral("haltron_%1.lng").arg(desktop));
+    return QFileInfo(delivered).isFile() ? delivered : testAbsolute(m_systemDir, QStringLiteral("haltron_de.lng"));
+}
+
+QString Configuration::languageCode() const
+{
+    static const QRegularExpression ending(QStringLiteral("_([A-Za-z]{2})\\.lng$"));
+    return ending.match(getLanguageFile()).captured(1).toLower();
 }
 
 QString Configuration::getSysLn() const

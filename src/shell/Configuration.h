@@ -21,6 +21,8 @@ struct StartEnvironment {
     QString workingDir;      // relative names are taken relative to this
     QString homeDir;         // for ~/.config/haltron/haltron.ini
     QString deliveredIni;    // the INI delivered with the program; may be empty
+    // The desktop's language ("de", "en"), which picks the texts where the INI names none.
+    QString desktopLanguage = QStringLiteral("de");
 };
 
 // Turns a [logfiles] reports value into flag bits: character k (1-based) set
@@ -58,7 +60,11 @@ public:
     QString getPhoneBookFile() const;
     QString getErrorFile() const;
     QString getSysModFile() const;
+    // [files] language where it names a file, else the delivered file for the
+    // desktop's language: haltron_de.lng for German, haltron_en.lng for the rest.
     QString getLanguageFile() const;
+    // The language of getLanguageFile() by its "_xx.lng" ending ("de", "en"); empty when it has none.
+    QString languageCode() const;
     QString getSysLn() const;
     QString getSysHint() const;
     int getComPort() const;
@@ -97,6 +103,8 @@ signals:
 private:
     QString absolute(const QString &path) const;
     QString findIniFile();
+    QString userIniFile() const;
+    QString firstStartIni(const QString &delivered);
     QString resolveBase(const QString &value) const;
     void noteLogError(const QString &text);
     void applyLogTexts();
@@ -115,6 +123,7 @@ private:
 
     bool m_iniOk = false;
     QString m_iniFileName;
+    QString m_firstStartFault;  // what could not be written for a user's own INI
     QString m_baseDir;
     QString m_iniMachine;
     QString m_helpDir;

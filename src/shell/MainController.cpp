@@ -157,6 +157,7 @@ void MainController::quit()
 {
     if (m_closing) return;
     m_closing = true;
+    emit quitStarted();
     if (m_parts.remote) m_parts.remote->setClosing();
     if (m_parts.monitor) m_parts.monitor->setClosing();
     if (m_view && !m_view->reportVisible()) m_view->setReportVisible(true);

@@ -109,6 +109,8 @@ signals:
     void linkStateText(const QString &text);
     // The start sequence hands over to the batch visit.
     void batchStartRequested();
+    // The shutdown begins, with every window still as the user left it.
+    void quitStarted();
     // The shutdown is complete: the message loop may end.
     void quitFinished();
 

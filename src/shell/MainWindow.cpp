@@ -3,15 +3,18 @@
 #include "HelpViewer.h"
 
 #include <QCloseEvent>
-#include <QResizeEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace shell {
 
@@ -19,6 +22,11 @@ namespace {
 constexpr int ClientWidth = 792;
 constexpr int ClientHeight = 566;
 constexpr int ButtonWidth = 80;
+constexpr int ButtonBarHeight = 41;
+constexpr int BottomRowHeight = 22;
+constexpr int ReportWidth = 243;
+constexpr int ReportHeight = 467;
+constexpr int ToolWidth = 417;
 constexpr int PanelWidths[StatusPanelCount] = {170, 170, 150, 20, 20, 20, 100};
 
 // The status panels sit side by side at their fixed widths and are cut off at
@@ -40,12 +48,12 @@ protected:
     }
 };
 
-QToolButton *flatButton(QWidget *parent, const QString &text, int x)
+QToolButton *flatButton(const QString &text)
 {
-    auto *button = new QToolButton(parent);
+    auto *button = new QToolButton;
     button->setText(text);
     button->setAutoRaise(true);
-    button->setGeometry(x, 6, ButtonWidth, 29);
+    button->setFixedSize(ButtonWidth, 29);
     return button;
 }
 }  // namespace
@@ -55,23 +63,49 @@ MainWindow::MainWindow(MainController &controller, const Configuration &config, 
 {
     auto *client = new QWidget(this);
     setCentralWidget(client);
-    buildButtonBar(client);
-    buildReport(client);
+    buildButtonBar();
+    buildReport();
+    m_rightPanel = new QWidget;
 
-    m_rightPanel = new QWidget(client);
-    m_rightPanel->setGeometry(353, 55, 417, 464);
+    // The report (and the shaft docked in it) beside the tool windows, at the
+    // classic proportions; both grow with the window.
+    m_splitter = new QSplitter(Qt::Horizontal);
+    m_splitter->setObjectName(QStringLiteral("MainSplitter"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(m_reportPanel);
+    m_splitter->addWidget(m_rightPanel);
+    // A wider window mostly widens the tool pages; the shaft mainly wants height.
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 3);
+    m_splitter->setSizes({ReportWidth, ToolWidth});
 
-    m_messageField = new QLabel(client);
+    m_messageField = new QLabel;
     m_messageField->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_messageField->setStyleSheet(QStringLiteral("background: yellow; color: navy"));
     m_messageField->setFont(QFont(QStringLiteral("Arial"), 9));
-    m_messageField->setGeometry(260, 524, 520, 20);
     m_messageField->hide();
-
-    m_batchGauge = new QProgressBar(client);
-    m_batchGauge->setGeometry(8, 526, 243, 16);
+    m_batchGauge = new QProgressBar;
+    m_batchGauge->setFixedWidth(ReportWidth);
+    m_batchGauge->setMaximumHeight(16);
     m_batchGauge->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: navy }"));
     m_batchGauge->hide();
+    // The row keeps its height while its fields come and go, so nothing above jumps.
+    auto *bottomRow = new QWidget;
+    bottomRow->setFixedHeight(BottomRowHeight);
+    auto *bottom = new QHBoxLayout(bottomRow);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->addWidget(m_batchGauge);
+    bottom->addWidget(m_messageField, 1, Qt::AlignLeft);
+
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(8, 10, 8, 2);
+    body->addWidget(m_splitter, 1);
+    body->addWidget(bottomRow);
+    auto *column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_buttonBar);
+    column->addLayout(body, 1);
 
     buildStatusBar();
     m_helpViewer = new HelpViewer(this);
@@ -82,22 +116,30 @@ MainWindow::MainWindow(MainController &controller, const Configuration &config, 
 
 MainWindow::~MainWindow() { m_controller.setView(nullptr); }
 
-void MainWindow::buildButtonBar(QWidget *client)
+void MainWindow::buildButtonBar()
 {
-    m_buttonBar = new QFrame(client);
+    m_buttonBar = new QFrame;
     m_buttonBar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    m_buttonBar->setGeometry(0, 0, ClientWidth, 41);
-    m_banner = new QLabel(m_buttonBar);
+    m_buttonBar->setFixedHeight(ButtonBarHeight);
+    m_banner = new QLabel;
     const QPixmap picture(QStringLiteral(":/banner.jpg"));
     m_banner->setPixmap(picture.scaledToHeight(37, Qt::SmoothTransformation));
-    m_banner->setGeometry(2, 2, m_banner->pixmap().width(), 37);
+    m_banner->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    m_banner->setMinimumWidth(1);  // a narrow window cuts it
 
-    m_infoButton = flatButton(m_buttonBar, QStringLiteral("Info"), 0);
-    m_linkButton = flatButton(m_buttonBar, QStringLiteral("Link"), 0);
-    m_portButton = flatButton(m_buttonBar, QStringLiteral("Port"), 0);
-    m_exitButton = flatButton(m_buttonBar, QStringLiteral("Ende"), 0);
+    m_infoButton = flatButton(QStringLiteral("Info"));
+    m_linkButton = flatButton(QStringLiteral("Link"));
+    m_portButton = flatButton(QStringLiteral("Port"));
+    m_exitButton = flatButton(QStringLiteral("Ende"));
     m_exitButton->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     m_exitButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // The banner at the left, the buttons at the right end.
+    auto *row = new QHBoxLayout(m_buttonBar);
+    row->setContentsMargins(2, 0, 10, 0);
+    row->setSpacing(5);
+    row->addWidget(m_banner);
+    row->addStretch(1);
+    for (QToolButton *button : {m_portButton, m_infoButton, m_linkButton, m_exitButton}) row->addWidget(button);
 
     QObject::connect(m_infoButton, &QToolButton::clicked, this, &MainWindow::infoClicked);
     QObject::connect(m_portButton, &QToolButton::clicked, this, &MainWindow::portClicked);
@@ -105,17 +147,15 @@ void MainWindow::buildButtonBar(QWidget *client)
     QObject::connect(m_exitButton, &QToolButton::clicked, this, [this] { m_controller.quit(); });
 }
 
-void MainWindow::buildReport(QWidget *client)
+void MainWindow::buildReport()
 {
-    m_reportPanel = new QFrame(client);
+    m_reportPanel = new QFrame;
     m_reportPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    m_reportPanel->setGeometry(8, 55, 243, 467);
-    auto *stopped = new QLabel(QStringLiteral("monitor gestoppt !"), m_reportPanel);
+    m_reportPanel->setMinimumSize(ReportWidth, ReportHeight);
+    auto *stopped = new QLabel(QStringLiteral("monitor gestoppt !"));
     stopped->setAlignment(Qt::AlignCenter);
-    stopped->setGeometry(0, 0, 243, 467);
 
-    m_reportView = new QPlainTextEdit(m_reportPanel);
-    m_reportView->setGeometry(0, 0, 243, 467);
+    m_reportView = new QPlainTextEdit;
     m_reportView->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_reportView->setReadOnly(true);
     QFont courier(QStringLiteral("Courier New"), 8);
@@ -126,6 +166,11 @@ void MainWindow::buildReport(QWidget *client)
     p.setColor(QPalette::Text, p.color(QPalette::ToolTipText));
     m_reportView->setPalette(p);
     m_reportView->setPlainText(QStringLiteral("Verbindungs Report\n"));
+    // The report lies over the "stopped" text; hiding it uncovers the text.
+    auto *stack = new QGridLayout(m_reportPanel);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(stopped, 0, 0);
+    stack->addWidget(m_reportView, 0, 0);
 }
 
 void MainWindow::buildStatusBar()
@@ -181,7 +226,11 @@ void MainWindow::connectView()
     connect(c, &MainController::linkLampChanged, m_linkLamp, &widgets::Lamp::setLit);
     connect(c, &MainController::modeLampChanged, m_modeLamp, &widgets::Lamp::setLit);
     connect(c, &MainController::captionChanged, this, &QWidget::setWindowTitle);
-    connect(c, &MainController::windowWidthRequested, this, [this](int width) { resize(width, height()); });
+    // The batch visit's narrow window holds the report alone.
+    connect(c, &MainController::windowWidthRequested, this, [this](int width) {
+        m_rightPanel->setVisible(width >= minimumSizeHint().width());
+        resize(width, height());
+    });
 }
 
 bool MainWindow::reportVisible() const { return !m_reportView->isHidden(); }
@@ -200,8 +249,23 @@ QString MainWindow::panelText(int panel) const
     return panel >= 0 && panel < StatusPanelCount ? m_statusPanels[panel]->text() : QString();
 }
 
+void MainWindow::restorePlace(widgets::WindowPlaces &places)
+{
+    m_placeRestored = places.track(*this, QStringLiteral("main"));
+    m_splitter->restoreState(places.value(QStringLiteral("main/splitter")).toByteArray());
+}
+
+void MainWindow::keepPlace(widgets::WindowPlaces &places) const
+{
+    places.setValue(QStringLiteral("main/splitter"), m_splitter->saveState());
+}
+
 void MainWindow::showStartWindow()
 {
+    if (m_placeRestored) {
+        show();
+        return;
+    }
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (screen && mainWindowFillsScreen(screen->geometry().height())) {
         showMaximized();
@@ -209,19 +273,6 @@ void MainWindow::showStartWindow()
     }
     if (screen) move(screen->availableGeometry().center() - rect().center());
     show();
-}
-
-// The button bar spans the window; its buttons stay at the right end.
-void MainWindow::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-    const int width = centralWidget()->width();
-    m_buttonBar->resize(width, m_buttonBar->height());
-    int x = width - ButtonWidth - 10;
-    for (QToolButton *button : {m_exitButton, m_linkButton, m_infoButton, m_portButton}) {
-        button->move(x, button->y());
-        x -= ButtonWidth + 5;
-    }
 }
 
 void MainWindow::showHelp(const QString &topic) { m_helpViewer->showTopic(topic); }

@@ -3,6 +3,7 @@
 #include "Configuration.h"
 #include "MainController.h"
 #include "widgets/Lamp.h"
+#include "widgets/WindowPlaces.h"
 
 #include <QMainWindow>
 
@@ -13,6 +14,7 @@ class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
+class QSplitter;
 class QToolButton;
 
 namespace shell {
@@ -28,8 +30,12 @@ public:
     MainWindow(MainController &controller, const Configuration &config, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // Shows the window centred, or filling the screen on a small desktop.
+    // Shows the window where the user left it; the first time centred, or
+    // filling the screen on a small desktop.
     void showStartWindow();
+    // Takes the place and splitter the user left, and keeps them at places.keepAll().
+    void restorePlace(widgets::WindowPlaces &places);
+    void keepPlace(widgets::WindowPlaces &places) const;
     void showHelp(const QString &topic);
     QString panelText(int panel) const;
 
@@ -48,6 +54,7 @@ public:
     QFrame *reportPanel() const { return m_reportPanel; }
     QPlainTextEdit *reportView() const { return m_reportView; }
     QWidget *rightPanel() const { return m_rightPanel; }
+    QSplitter *splitter() const { return m_splitter; }
     QLabel *messageField() const { return m_messageField; }
     QProgressBar *batchGauge() const { return m_batchGauge; }
     std::array<QLabel *, StatusPanelCount> statusPanels() const { return m_statusPanels; }
@@ -67,11 +74,10 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void buildButtonBar(QWidget *client);
-    void buildReport(QWidget *client);
+    void buildButtonBar();
+    void buildReport();
     void buildStatusBar();
     void connectView();
 
@@ -87,6 +93,7 @@ private:
     QFrame *m_reportPanel;
     QPlainTextEdit *m_reportView;
     QWidget *m_rightPanel;
+    QSplitter *m_splitter;
     QLabel *m_messageField;
     QProgressBar *m_batchGauge;
     std::array<QLabel *, StatusPanelCount> m_statusPanels{};
@@ -95,6 +102,7 @@ private:
     widgets::Lamp *m_linkLamp;
     widgets::Lamp *m_modeLamp;
     HelpViewer *m_helpViewer;
+    bool m_placeRestored = false;
 };
 
 }  // namespace shell

@@ -40,6 +40,8 @@ void Program::createWindows()
 {
     m_controller = std::make_unique<MainController>(m_config, core::reports(), m_timers, m_partners);
     m_mainWindow = std::make_unique<MainWindow>(*m_controller, m_config);
+    if (m_places) m_mainWindow->restorePlace(*m_places);
+    connect(m_controller.get(), &MainController::quitStarted, this, &Program::keepPlaces);
     connect(m_controller.get(), &MainController::quitFinished, this, &Program::quitRequested);
     connect(m_mainWindow.get(), &MainWindow::closed, this, &Program::quitRequested);
     const auto showHelp = [form = m_mainWindow.get()](const QString &topic) { form->showHelp(topic); };
@@ -63,8 +65,18 @@ void Program::createWindows()
     });
 }
 
+// Once, as the shutdown begins: the windows it closes were open.
+void Program::keepPlaces()
+{
+    if (!m_places || !m_mainWindow || m_placesKept) return;
+    m_placesKept = true;
+    m_mainWindow->keepPlace(*m_places);
+    m_places->keepAll();
+}
+
 void Program::finalize()
 {
+    keepPlaces();
     m_mainWindow.reset();
     m_controller.reset();
     m_config.finalizeConfiguration();

@@ -9,6 +9,9 @@
 #include <memory>
 
 class QWidget;
+namespace widgets {
+class WindowPlaces;
+}
 
 namespace shell {
 
@@ -45,8 +48,10 @@ public:
     void createWindows();
     void applyStartSettings() { m_controller->applyStartSettings(); }
     void quit() { m_controller->quit(); }
-    // Windows go first, then the logs get their closing lines.
+    // Windows go first (their places kept), then the logs get their closing lines.
     void finalize();
+    // Where the windows were; none: nothing is restored or kept (tests, batch visits).
+    void setWindowPlaces(widgets::WindowPlaces *places) { m_places = places; }
 
     Configuration &config() { return m_config; }
     MainController &controller() { return *m_controller; }
@@ -60,9 +65,13 @@ signals:
     void quitRequested();
 
 private:
+    void keepPlaces();
+
     core::TimerFactory &m_timers;
     MainPartners m_partners;
     ProgramParts *m_parts;
+    widgets::WindowPlaces *m_places = nullptr;
+    bool m_placesKept = false;
     Configuration m_config;
     std::unique_ptr<MainController> m_controller;
     std::unique_ptr<MainWindow> m_mainWindow;

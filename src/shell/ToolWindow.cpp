@@ -1,5 +1,7 @@
 #include "ToolWindow.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTabWidget>
@@ -11,34 +13,54 @@ namespace shell {
 ToolWindow::ToolWindow(QWidget *host, const Configuration &config, std::function<void(const QString &)> showHelp)
     : QWidget(host), m_config(config), m_showHelp(std::move(showHelp))
 {
-    setGeometry(0, 0, host ? host->width() : 423, host ? host->height() - 10 : 454);
+    // The tool windows share the host: each fills it, and only the shown one counts.
+    if (host) {
+        auto *hostLayout = qobject_cast<QGridLayout *>(host->layout());
+        if (!hostLayout && !host->layout()) {
+            hostLayout = new QGridLayout(host);
+            hostLayout->setContentsMargins(0, 0, 0, 0);
+        }
+        if (hostLayout) hostLayout->addWidget(this, 0, 0);
+    }
+    setMinimumSize(MinimumWidth, MinimumHeight);
 
     QFont heading(QStringLiteral("Arial"), 12, QFont::Bold);
-    m_heading = new QLabel(this);
+    m_heading = new QLabel;
     m_heading->setFont(heading);
-    m_heading->setGeometry(44, 4, 300, 24);
-    m_picture = new QLabel(this);
-    m_picture->setGeometry(4, 2, 33, 33);
-    m_helpButton = new QToolButton(this);
+    m_picture = new QLabel;
+    m_picture->setFixedSize(33, 33);
+    m_helpButton = new QToolButton;
     m_helpButton->setText(QStringLiteral("?"));
     m_helpButton->setAutoRaise(true);
-    m_helpButton->setGeometry(width() - 28, 4, 24, 24);
-    m_textLabel = new QLabel(this);
+    m_textLabel = new QLabel;
     m_textLabel->setFont(QFont(QStringLiteral("Arial"), 9, QFont::Bold));
     // Navy on a light window; under a dark theme the palette's link colour, which the theme keeps readable.
     const bool darkTheme = palette().color(QPalette::Window).lightness() < 128;
     m_textLabel->setStyleSheet(QStringLiteral("color: %1").arg(darkTheme ? palette().color(QPalette::Link).name() : QStringLiteral("navy")));
-    m_textLabel->setGeometry(44, 24, 300, 14);
-    m_headingLine = new QFrame(this);
+    m_headingLine = new QFrame;
     m_headingLine->setFrameShape(QFrame::HLine);
-    m_headingLine->setGeometry(4, 38, 400, 1);
-    m_pageArea = new QWidget(this);
-    m_pageArea->setGeometry(0, 42, width(), height() - 42);
+    m_pageArea = new QWidget;
     m_pages = new QTabWidget(m_pageArea);
-    auto *layout = new QVBoxLayout(m_pageArea);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(m_pages);
+    auto *pageLayout = new QVBoxLayout(m_pageArea);
+    pageLayout->setContentsMargins(2, 2, 2, 2);
+    pageLayout->addWidget(m_pages);
     m_pages->hide();
+
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    titles->addWidget(m_heading);
+    titles->addWidget(m_textLabel);
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(4, 2, 4, 0);
+    header->addWidget(m_picture);
+    header->addLayout(titles, 1);
+    header->addWidget(m_helpButton, 0, Qt::AlignTop);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addLayout(header);
+    column->addWidget(m_headingLine);
+    column->addWidget(m_pageArea, 1);
 
     QObject::connect(m_helpButton, &QToolButton::clicked, this, [this] {
         if (m_showHelp) m_showHelp(QStringLiteral("Contents"));

@@ -15,9 +15,13 @@ namespace shell {
 
 // Base of the tool windows that live in the main window's right-hand panel:
 // heading, picture, help button, text label, a line under the heading, and a
-// page control. Texts come from the language section (default "Unit99").
+// page control. Each fills the panel and grows with it. Texts come from the language section (default "Unit99").
 class ToolWindow : public QWidget {
 public:
+    // The host panel's smallest size: the tool windows' pages need it.
+    static constexpr int MinimumWidth = 417;
+    static constexpr int MinimumHeight = 454;
+
     // host: the main window's right-hand panel; showHelp opens a help topic.
     ToolWindow(QWidget *host, const Configuration &config, std::function<void(const QString &)> showHelp);
 

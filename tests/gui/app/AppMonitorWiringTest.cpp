@@ -14,6 +14,7 @@
 #include "shell/MainWindow.h"
 #include "monitorview/IdentityBox.h"
 #include "monitorview/MonitorWindow.h"
+#include "protocol/LineDriverWindow.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -217,3 +218,15 @@ TEST_F(AppMonitorWiring, TheChosenLiftIsNamedWhereTheUserActsOnIt)
 }
 
 }  // namespace
+
+// The "Test" tab's window buttons open the program's own windows.
+TEST_F(AppMonitorWiring, TheTestTabsWindowButtonsOpenTheirWindows)
+{
+    start(QStringLiteral("00000"), QStringLiteral("[unit43]\ntabsheets=511\n"));
+    window().show();
+    QPushButton *lineDriver = testsupport::button(window(), QStringLiteral("ZBL Port"));
+    ASSERT_TRUE(lineDriver);
+    ASSERT_FALSE(haltron->lineDriverWindow()->isVisible());
+    lineDriver->click();
+    EXPECT_TRUE(haltron->lineDriverWindow()->isVisible());
+}

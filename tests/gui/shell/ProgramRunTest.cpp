@@ -73,10 +73,10 @@ TEST(ProgramRun, WithoutIniItNamesTheFileAndExitsWithTwo)
     EXPECT_TRUE(QString::fromLocal8Bit(process.readAllStandardError()).contains(tmp.filePath(QStringLiteral("fehlt.ini"))));
 }
 
-TEST(ProgramRun, WithoutIniSwitchTheDeliveredIniBesideTheProgramIsUsed)
+TEST(ProgramRun, WithoutIniSwitchTheDeliveredIniBesideTheProgramMakesTheUsersOwn)
 {
-    // A copy of the program beside a copy of the delivered data, so the run
-    // writes its logs there and not into the source tree.
+    // A copy of the program beside a copy of the delivered data; the first
+    // start writes the user's INI and logs into the home it is given.
     QTemporaryDir tmp;
     const QString program = tmp.filePath(QStringLiteral("bin/haltron"));
     QDir().mkpath(tmp.filePath(QStringLiteral("bin")));
@@ -84,23 +84,28 @@ TEST(ProgramRun, WithoutIniSwitchTheDeliveredIniBesideTheProgramIsUsed)
     QDir().mkpath(tmp.filePath(QStringLiteral("data")));
     for (const char *name : {"haltron.ini", "haltron_de.lng", "sysmod.sys", "fehler.txt"})
         ASSERT_TRUE(QFile::copy(QStringLiteral(HALTRON_DATA_DIR "/") + QLatin1String(name), tmp.filePath(QStringLiteral("data/")) + QLatin1String(name)));
+    const QString delivered = readLines(tmp.filePath(QStringLiteral("data/haltron.ini"))).join(QLatin1Char('\n'));
     QDir().mkpath(tmp.filePath(QStringLiteral("work")));
 
     QProcess process;
     QProcessEnvironment env = offscreen();
-    env.insert(QStringLiteral("HOME"), tmp.filePath(QStringLiteral("work")));
+    const QString home = tmp.filePath(QStringLiteral("work"));
+    env.insert(QStringLiteral("HOME"), home);
+    for (const char *place : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"}) env.remove(QLatin1String(place));
     process.setProcessEnvironment(env);
-    process.setWorkingDirectory(tmp.filePath(QStringLiteral("work")));
+    process.setWorkingDirectory(home);
     process.start(program, {});
     ASSERT_TRUE(process.waitForStarted(10000));
-    const QString logName = tmp.filePath(QStringLiteral("data/log/haltron.log"));
+    const QString logName = home + QStringLiteral("/.local/state/haltron/log/haltron.log");
     ASSERT_TRUE(waitFor([&] { return !readLines(logName).isEmpty(); }, 20000));
     ::kill(pid_t(process.processId()), SIGTERM);
     ASSERT_TRUE(process.waitForFinished(20000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     const QStringList log = readLines(logName);
-    EXPECT_TRUE(log.contains(QStringLiteral("   IniFileName=") + tmp.filePath(QStringLiteral("data/haltron.ini"))));
-    EXPECT_TRUE(log.contains(QStringLiteral("       Datadir=") + tmp.filePath(QStringLiteral("data"))));
+    EXPECT_TRUE(log.contains(QStringLiteral("   IniFileName=") + home + QStringLiteral("/.config/haltron/haltron.ini")));
+    EXPECT_TRUE(log.contains(QStringLiteral("       Datadir=") + home + QStringLiteral("/.local/share/haltron")));
     ASSERT_FALSE(log.isEmpty());
     EXPECT_TRUE(log.last().startsWith(QStringLiteral("- zu  ** ")));
+    EXPECT_EQ(readLines(tmp.filePath(QStringLiteral("data/haltron.ini"))).join(QLatin1Char('\n')), delivered);
+    EXPECT_FALSE(QFileInfo::exists(tmp.filePath(QStringLiteral("data/log"))));
 }

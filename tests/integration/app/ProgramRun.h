@@ -47,12 +47,14 @@ private:
     QProcess m_process;
 };
 
-// The delivered INI with absolute data folders, the device, the start method
-// and the logs redirected into dir.
+// The delivered INI with absolute data folders, the German texts, the device,
+// the start method and the logs redirected into dir.
 inline QString writeTestIni(const QTemporaryDir &dir, const QString &device, const QString &methode = QStringLiteral("00001"))
 {
     core::IniFile ini(QStringLiteral(HALTRON_DATA "/haltron.ini"));
     ini.writeString(QStringLiteral("files"), QStringLiteral("base"), QStringLiteral(HALTRON_DATA));
+    // The logs' texts as the German file has them, whatever the desktop's language.
+    ini.writeString(QStringLiteral("files"), QStringLiteral("language"), QStringLiteral("haltron_de.lng"));
     ini.writeString(QStringLiteral("comport"), QStringLiteral("device"), device);
     ini.writeString(QStringLiteral("Start"), QStringLiteral("methode"), methode);
     ini.writeString(QStringLiteral("logfiles"), QStringLiteral("logonfile"), dir.filePath(QStringLiteral("logon.log")));

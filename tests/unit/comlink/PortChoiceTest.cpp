@@ -229,3 +229,23 @@ TEST_F(PortChoiceTest, AccessProblemsFoundAsAnUnprivilegedUser)
     ASSERT_EQ(::chmod(QFile::encodeName(lockDir()).constData(), 0777), 0);
     EXPECT_EQ(asNobody([&] { return comlink::diagnosePort(dev, locks).state == PortState::Ready; }), 0);
 }
+
+TEST(PortChoice, TheStatusTextNamesTheOpenDevice)
+{
+    PortEntry adapter;
+    adapter.path = QStringLiteral("/dev/ttyUSB0");
+    adapter.description = QStringLiteral("FT232R USB UART");
+    const QList<PortEntry> known{adapter};
+    struct { const char *portText, *device, *shown; } cases[] = {
+        {"COM1/19200/8N1", "/dev/ttyUSB0", "/dev/ttyUSB0 (FT232R USB UART) 19200 8N1"},
+        {"COM1/19200/8N1/MODEM", "/dev/pts/4", "/dev/pts/4 19200 8N1 MODEM"},
+        {"COM12", "/tmp/line", "/tmp/line"},
+        {"CLOSED", "/dev/ttyUSB0", "CLOSED"},
+        {"COMx/19200", "/dev/ttyUSB0", "COMx/19200"},
+        {"COM1/19200/8N1", "", "COM1/19200/8N1"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(comlink::devicePortText(QString::fromLatin1(c.portText), QString::fromLatin1(c.device), known),
+                  QString::fromLatin1(c.shown))
+            << c.portText;
+}

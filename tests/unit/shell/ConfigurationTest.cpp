@@ -47,14 +47,55 @@ TEST_F(ConfigurationTest, IniFileIsLookedForInWorkingDirThenUserConfigThenDelive
 {
     write(QStringLiteral("delivered/haltron.ini"), QStringLiteral("[machine]\ntype=delivered\n"));
     const QString delivered = path(QStringLiteral("delivered/haltron.ini"));
-
-    EXPECT_EQ(start({}, delivered).iniFileName(), delivered);
     write(QStringLiteral("home/.config/haltron/haltron.ini"), QStringLiteral("[machine]\ntype=home\n"));
     EXPECT_EQ(start({}, delivered).iniFileName(), path(QStringLiteral("home/.config/haltron/haltron.ini")));
     write(QStringLiteral("haltron.ini"), QStringLiteral("[machine]\ntype=work\n"));
     const Configuration &cfg = start({}, delivered);
     EXPECT_EQ(cfg.iniFileName(), path(QStringLiteral("haltron.ini")));
     EXPECT_EQ(cfg.iniMachine(), QStringLiteral("WORK"));
+}
+
+// The user's first start from the delivered INI: an INI of their own whose logs
+// and changed files go to the user's folders, the delivered INI untouched.
+TEST_F(ConfigurationTest, AFirstStartMakesTheUsersOwnIniWithTheirFolders)
+{
+    const QByteArray state = qgetenv("XDG_STATE_HOME"), data = qgetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_STATE_HOME");
+    qunsetenv("XDG_DATA_HOME");
+    const QString deliveredText = QStringLiteral(
+        "; delivered\n[files]\nbase=\nDataDir=$(BASE)\nSystemDir=$(BASE)\nFilesDir=$(BASE)/files\nDebugDir=$(BASE)/log\n"
+        "TelefonBuch=telefonbuch.txt\nDefaultFile=default.smb\n[machine]\ntype=QRX\n"
+        "[logfiles]\nlogonfile=$(BASE)/log/logon.log\nmainlogfile=$(BASE)/log/haltron.log\n");
+    write(QStringLiteral("share/haltron/haltron.ini"), deliveredText);
+    write(QStringLiteral("share/haltron/telefonbuch.txt"), QStringLiteral("Wartung;0815\n"));
+    write(QStringLiteral("share/haltron/files/default.smb"), QStringLiteral("image"));
+    const QString delivered = path(QStringLiteral("share/haltron/haltron.ini"));
+
+    const Configuration &cfg = start({}, delivered);
+    const QString userIni = path(QStringLiteral("home/.config/haltron/haltron.ini"));
+    ASSERT_EQ(cfg.iniFileName(), userIni);
+    EXPECT_EQ(readAll(delivered), deliveredText);
+    EXPECT_EQ(cfg.getSystemDir(), path(QStringLiteral("share/haltron")));
+    EXPECT_EQ(cfg.getPhoneBookFile(), path(QStringLiteral("home/.local/share/haltron/telefonbuch.txt")));
+    EXPECT_EQ(readAll(cfg.getPhoneBookFile()), QStringLiteral("Wartung;0815\n"));
+    EXPECT_EQ(cfg.getDefaultFile(), path(QStringLiteral("home/.local/share/haltron/files/default.smb")));
+    EXPECT_TRUE(QFileInfo(cfg.getDefaultFile()).isFile());
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("home/.local/state/haltron/log/haltron.log"))).isFile());
+
+    // The next start takes it as it is, with the user's changes.
+    write(QStringLiteral("home/.local/share/haltron/telefonbuch.txt"), QStringLiteral("Eigen;1\n"));
+    EXPECT_EQ(start({}, delivered).iniFileName(), userIni);
+    EXPECT_EQ(readAll(path(QStringLiteral("home/.local/share/haltron/telefonbuch.txt"))), QStringLiteral("Eigen;1\n"));
+
+    // A home that cannot be written keeps the delivered INI.
+    QFile::remove(userIni);
+    QDir(path(QStringLiteral("home/.config"))).removeRecursively();
+    write(QStringLiteral("home/.config"), QStringLiteral("a file where the folder belongs"));
+    EXPECT_EQ(start({}, delivered).iniFileName(), delivered);
+    qputenv("XDG_STATE_HOME", state);
+    qputenv("XDG_DATA_HOME", data);
+    if (state.isEmpty()) qunsetenv("XDG_STATE_HOME");
+    if (data.isEmpty()) qunsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(ConfigurationTest, RelativeIniSwitchIsTakenFromWorkingDir)
@@ -154,6 +195,45 @@ TEST_F(ConfigurationTest, FileGettersUseTheirDirectoriesAndDefaults)
     EXPECT_EQ(cfg.getSysLn(), QStringLiteral("lnd"));
     EXPECT_EQ(cfg.getSysHint(), QStringLiteral("hint"));
     EXPECT_EQ(cfg.getComPort(), 1);
+}
+
+// A language file named in the INI wins; without one the desktop's language picks
+// the delivered file, and the help follows the texts where it has that language.
+TEST_F(ConfigurationTest, TheLanguageComesFromTheIniElseFromTheDesktop)
+{
+    write(QStringLiteral("sys/haltron_de.lng"), QStringLiteral("[main]\n32=nicht verbunden\n"));
+    write(QStringLiteral("sys/haltron_en.lng"), QStringLiteral("[main]\n32=not linked\n"));
+    write(QStringLiteral("help/haltron.html"), QStringLiteral("<p>Hilfe</p>"));
+    write(QStringLiteral("help/haltron_en.html"), QStringLiteral("<p>Help</p>"));
+    struct { const char *language, *desktop, *file, *help, *text; } cases[] = {
+        {"", "de", "haltron_de.lng", "haltron.html", "nicht verbunden"},
+        {"", "en", "haltron_en.lng", "haltron_en.html", "not linked"},
+        {"", "fr", "haltron_en.lng", "haltron_en.html", "not linked"},
+        {"", "", "haltron_en.lng", "haltron_en.html", "not linked"},
+        {"haltron_de.lng", "en", "haltron_de.lng", "haltron.html", "nicht verbunden"},
+        {"haltron_en.lng", "de", "haltron_en.lng", "haltron_en.html", "not linked"},
+    };
+    for (const auto &c : cases) {
+        write(QStringLiteral("test.ini"), QStringLiteral("[files]\nbase=%1\nSystemDir=$(BASE)/sys\nhelpdir=$(BASE)/help\n"
+                                                         "helpfile=haltron.html\nlanguage=%2\n")
+                                              .arg(tmp.path(), QLatin1String(c.language)));
+        shell::StartEnvironment env = environment({QStringLiteral("/i=test.ini")});
+        env.desktopLanguage = QLatin1String(c.desktop);
+        config = std::make_unique<Configuration>(time, reports);
+        config->initConfiguration(env);
+        const QString label = QStringLiteral("%1/%2").arg(QLatin1String(c.language), QLatin1String(c.desktop));
+        EXPECT_EQ(QFileInfo(config->getLanguageFile()).fileName(), QLatin1String(c.file)) << label.toStdString();
+        EXPECT_EQ(QFileInfo(config->getHelpFile()).fileName(), QLatin1String(c.help)) << label.toStdString();
+        EXPECT_EQ(config->languageText(QStringLiteral("main"), 32), QLatin1String(c.text)) << label.toStdString();
+    }
+    // Without the English file every desktop gets the German texts.
+    QFile::remove(path(QStringLiteral("sys/haltron_en.lng")));
+    shell::StartEnvironment env = environment({QStringLiteral("/i=test.ini")});
+    env.desktopLanguage = QStringLiteral("en");
+    write(QStringLiteral("test.ini"), QStringLiteral("[files]\nbase=%1\nSystemDir=$(BASE)/sys\nlanguage=\n").arg(tmp.path()));
+    config = std::make_unique<Configuration>(time, reports);
+    config->initConfiguration(env);
+    EXPECT_EQ(QFileInfo(config->getLanguageFile()).fileName(), QStringLiteral("haltron_de.lng"));
 }
 
 TEST_F(ConfigurationTest, ErrorFileNameIsFixedAtTheFirstRequest)

@@ -32,6 +32,13 @@ struct ShellFixture : ::testing::Test {
         file.write(text.toUtf8());
     }
 
+    // A file's whole text; empty when it cannot be read.
+    static QString readAll(const QString &fileName)
+    {
+        QFile file(fileName);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
     QStringList lines(const QString &name) const
     {
         QFile file(path(name));

@@ -1,0 +1,207 @@
+// The program's windows as a user sees them on a large screen: what grows with
+// the main window, and what a restart finds where the user left it.
+
+#include "GuiTestSupport.h"
+#include "Pty.h"
+#include "TestApp.h"
+
+#include "app/Haltron.h"
+#include "core/Reports.h"
+#include "panels/DisplayMirrorWindow.h"
+#include "protocol/LineDriverWindow.h"
+#include "protocol/QueueWindow.h"
+#include "shaft/FloorStrip.h"
+#include "shaft/ShaftWindow.h"
+#include "shell/MainWindow.h"
+#include "monitorview/MonitorWindow.h"
+#include "widgets/WindowPlaces.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A 1920 x 1080 screen before the application object exists, so a maximised
+// window has room to grow.
+const bool bigScreen = [] {
+    const QString file = QDir::temp().filePath(QStringLiteral("haltron-test-screen.json"));
+    writeText(file, QStringLiteral(R"({"screens":[{"name":"big","x":0,"y":0,"width":1920,"height":1080,)"
+                                   R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})"));
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file).toLocal8Bit());
+    return true;
+}();
+
+struct AppWindows : ::testing::Test {
+    QTemporaryDir dir;
+    core::VirtualTime time;
+    std::unique_ptr<widgets::WindowPlaces> places;
+    std::unique_ptr<app::Haltron> haltron;
+
+    void SetUp() override { testsupport::testApp<QApplication>(); }
+
+    // The program as main() starts it, keeping its places in the test's folder.
+    void start()
+    {
+        core::reports().reset();
+        writeText(dir.filePath(QStringLiteral("test.ini")), testIni(QStringLiteral("00000")) + QStringLiteral("[unit43]\ntabsheets=511\n"));
+        QFile::copy(QStringLiteral(HALTRON_DATA_DIR "/haltron_de.lng"), dir.filePath(QStringLiteral("de.lng")));
+        places = std::make_unique<widgets::WindowPlaces>(dir.filePath(QStringLiteral("windows.conf")));
+        haltron = std::make_unique<app::Haltron>(time);
+        const shell::StartEnvironment env{{QStringLiteral("haltron"), QStringLiteral("/i=test.ini")}, dir.path(), dir.path(), {}};
+        ASSERT_TRUE(haltron->initModules(env));
+        haltron->rememberPlaces(*places);
+        haltron->createWindows();
+        haltron->applyStartSettings();
+    }
+    void stop()
+    {
+        haltron->program().quit();
+        time.advance(1000);
+        haltron->program().finalize();
+        haltron.reset();
+        places.reset();
+    }
+    void TearDown() override
+    {
+        if (haltron) stop();
+    }
+
+    shell::MainWindow &main() { return haltron->program().mainWindow(); }
+    monitorview::MonitorWindow &monitor() { return *haltron->monitorWindow(); }
+    void showAt(const QSize &size)
+    {
+        main().resize(size);
+        main().show();
+        monitor().show();
+        QApplication::processEvents();
+    }
+    // With HALTRON_SHOTS_DIR set, the main window is left there as a picture.
+    void keepShot(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("HALTRON_SHOTS_DIR");
+        if (!folder.isEmpty()) main().grab().save(QDir(folder).filePath(name));
+    }
+    // Floors of the docked shaft that show at least in part.
+    int floorsInView()
+    {
+        int count = 0;
+        for (int floor = 0; floor < 40; ++floor)
+            if (const auto *strip = haltron->shaftWindow()->floorStrip(floor); strip && !strip->visibleRegion().isEmpty()) ++count;
+        return count;
+    }
+};
+
+TEST_F(AppWindows, TheMonitorTabFitsAt1280x800)
+{
+    start();
+    showAt(QSize(1280, 800));
+    monitor().showTab(monitorview::MonitorWindow::MonitorTab);
+    QApplication::processEvents();
+    keepShot(QStringLiteral("haltron-1280x800.png"));
+    const auto *page = qobject_cast<QScrollArea *>(monitor().pages()->currentWidget());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->verticalScrollBar()->maximum(), 0) << page->widget()->minimumSizeHint().height() << " in "
+                                                       << page->viewport()->height();
+    EXPECT_EQ(page->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST_F(AppWindows, AMaximisedWindowShowsMoreFloorsOfATallShaft)
+{
+    start();
+    showAt(main().minimumSizeHint());
+    haltron->shaftWindow()->buildShaft(main().reportPanel(), 15, {});
+    QApplication::processEvents();
+    const int atMinimum = floorsInView();
+    main().showMaximized();
+    QApplication::processEvents();
+    EXPECT_EQ(main().frameGeometry().size(), QApplication::primaryScreen()->availableSize());
+    EXPECT_GT(floorsInView(), atMinimum);
+    // The tool pages grow too.
+    EXPECT_GT(monitor().width(), shell::ToolWindow::MinimumWidth + 200);
+}
+
+TEST_F(AppWindows, ARestartFindsThePlaceSplitterAndTabTheUserLeft)
+{
+    start();
+    showAt(QSize(1200, 900));
+    main().move(150, 60);
+    main().splitter()->setSizes({500, 650});
+    monitor().showTab(monitorview::MonitorWindow::EepromTab);
+    const QList<int> split = main().splitter()->sizes();
+    stop();
+
+    start();
+    main().showStartWindow();
+    monitor().show();
+    QApplication::processEvents();
+    EXPECT_EQ(main().size(), QSize(1200, 900));
+    EXPECT_EQ(main().pos(), QPoint(150, 60));
+    EXPECT_EQ(main().splitter()->sizes(), split);
+    EXPECT_EQ(monitor().currentTab(), monitorview::MonitorWindow::EepromTab);
+}
+
+TEST_F(AppWindows, ToolWindowsComeBackWhereTheyWere)
+{
+    start();
+    showAt(QSize(1000, 700));
+    auto *queue = haltron->queueWindow();
+    auto *lines = haltron->lineDriverWindow();
+    ASSERT_TRUE(queue && lines);
+    queue->show();
+    queue->setGeometry(1200, 300, 420, 380);
+    lines->setGeometry(1300, 100, 300, 200);  // left closed
+    haltron->lcdWindow()->show();
+    haltron->lcdWindow()->move(900, 700);
+    const QRect lcdPlace = haltron->lcdWindow()->geometry();
+    stop();
+
+    start();
+    main().showStartWindow();
+    queue = haltron->queueWindow();
+    lines = haltron->lineDriverWindow();
+    EXPECT_TRUE(queue->isVisible());
+    EXPECT_EQ(queue->geometry(), QRect(1200, 300, 420, 380));
+    EXPECT_FALSE(lines->isVisible());
+    EXPECT_EQ(lines->geometry(), QRect(1300, 100, 300, 200));
+    // The display mirror polls once open: it keeps its place but waits to be opened.
+    EXPECT_FALSE(haltron->lcdWindow()->isVisible());
+    EXPECT_EQ(haltron->lcdWindow()->geometry(), lcdPlace);
+}
+
+TEST_F(AppWindows, APlaceOffEveryScreenIsMovedBackOntoOne)
+{
+    start();
+    showAt(QSize(1000, 700));
+    main().move(4000, 3000);  // a second screen that is gone now
+    stop();
+
+    start();
+    main().showStartWindow();
+    QApplication::processEvents();
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(main().frameGeometry().topLeft())) << main().frameGeometry().x() << "," << main().frameGeometry().y();
+    EXPECT_EQ(main().size(), QSize(1000, 700));
+}
+
+TEST_F(AppWindows, TheStatusBarNamesATypedDevicePath)
+{
+    testsupport::Pty line;
+    ASSERT_FALSE(line.slave.isEmpty());
+    start();
+    showAt(QSize(1000, 700));
+    haltron->port().setConfiguredDevice(line.slave);
+    ASSERT_TRUE(haltron->port().openPort(1)) << haltron->port().lastOpenError().toStdString();
+    EXPECT_EQ(main().panelText(shell::PanelPort), QLatin1Char(' ') + line.slave + QStringLiteral(" 19200 8N1"));
+    haltron->port().closePort();
+    EXPECT_EQ(main().panelText(shell::PanelPort), QStringLiteral(" CLOSED"));
+}
+
+}  // namespace
