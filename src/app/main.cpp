@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QSocketNotifier>
 
@@ -140,6 +141,10 @@ void scheduleScreenshot(app::Haltron &haltron)
     bool ok = false;
     int delay = qEnvironmentVariableIntValue("HALTRON_SCREENSHOT_DELAY", &ok);
     if (!ok || delay < 0) delay = 8000;
+    // As a maximised window shows, where no window manager maximises it (Xvfb).
+    if (qEnvironmentVariableIsSet("HALTRON_SCREENSHOT_MAXIMISED")) {
+        if (const QScreen *screen = program.mainWindow().screen()) program.mainWindow().setGeometry(screen->availableGeometry());
+    }
     const bool withLcd = qEnvironmentVariableIsSet("HALTRON_SCREENSHOT_LCD");
     if (withLcd) QTimer::singleShot(delay / 2, &program.mainWindow(), [&haltron] { placeLcdBeside(haltron); });
     QTimer::singleShot(delay, &program.mainWindow(), [&haltron, &program, file, withLcd] {

@@ -3,6 +3,7 @@
 #include "HelpViewer.h"
 
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QGuiApplication>
@@ -29,25 +30,6 @@ constexpr int ReportHeight = 467;
 constexpr int ToolWidth = 417;
 constexpr int PanelWidths[StatusPanelCount] = {170, 170, 150, 20, 20, 20, 100};
 
-// The status panels sit side by side at their fixed widths and are cut off at
-// the window's edge, never squeezed over each other; the last one reaches to
-// the right edge.
-struct StatusRow : QWidget {
-    using QWidget::QWidget;
-    std::array<QLabel *, StatusPanelCount> panels{};
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        int x = 0;
-        for (int i = 0; i < StatusPanelCount; ++i) {
-            const int w = i + 1 < StatusPanelCount ? PanelWidths[i] : qMax(PanelWidths[i], width() - x);
-            panels[i]->setGeometry(x, 0, w, height());
-            x += w;
-        }
-    }
-};
-
 QToolButton *flatButton(const QString &text)
 {
     auto *button = new QToolButton;
@@ -57,6 +39,28 @@ QToolButton *flatButton(const QString &text)
     return button;
 }
 }  // namespace
+
+// The status panels sit side by side at their widths (wider where a text,
+// like a device path, needs it) and are cut off at the window's edge, never
+// squeezed over each other; the last one reaches to the right edge.
+struct StatusRow : QWidget {
+    using QWidget::QWidget;
+    std::array<QLabel *, StatusPanelCount> panels{};
+
+    void arrange()
+    {
+        int x = 0;
+        for (int i = 0; i < StatusPanelCount; ++i) {
+            const int fit = qMax(PanelWidths[i], panels[i]->sizeHint().width());
+            const int w = i + 1 < StatusPanelCount ? fit : qMax(fit, width() - x);
+            panels[i]->setGeometry(x, 0, w, height());
+            x += w;
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { arrange(); }
+};
 
 MainWindow::MainWindow(MainController &controller, const Configuration &config, QWidget *parent)
     : QMainWindow(parent), m_controller(controller), m_config(config)
@@ -175,7 +179,7 @@ void MainWindow::buildReport()
 
 void MainWindow::buildStatusBar()
 {
-    auto *row = new StatusRow();
+    auto *row = m_statusRow = new StatusRow();
     for (int i = 0; i < StatusPanelCount; ++i) {
         auto *panel = new QLabel(row);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -213,7 +217,9 @@ void MainWindow::connectView()
     m_controller.setView(this);
     const MainController *c = &m_controller;
     connect(c, &MainController::panelTextChanged, this, [this](int panel, const QString &text) {
-        if (panel >= 0 && panel < StatusPanelCount) m_statusPanels[panel]->setText(text);
+        if (panel < 0 || panel >= StatusPanelCount) return;
+        m_statusPanels[panel]->setText(text);
+        m_statusRow->arrange();
     });
     connect(c, &MainController::reportLine, m_reportView, &QPlainTextEdit::appendPlainText);
     connect(c, &MainController::messageChanged, this, [this](const QString &text) {

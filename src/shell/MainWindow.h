@@ -20,6 +20,7 @@ class QToolButton;
 namespace shell {
 
 class HelpViewer;
+struct StatusRow;
 
 // The program's frame: button bar, connection report, host panel for the tool
 // windows, message field, batch gauge and the status bar with three lamps.
@@ -97,6 +98,7 @@ private:
     QLabel *m_messageField;
     QProgressBar *m_batchGauge;
     std::array<QLabel *, StatusPanelCount> m_statusPanels{};
+    StatusRow *m_statusRow;
     QLabel *m_memberLabel = nullptr;
     widgets::Lamp *m_lineLamp;
     widgets::Lamp *m_linkLamp;
