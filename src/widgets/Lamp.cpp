@@ -2,7 +2,10 @@
 
 #include "core/BgrColour.h"
 
+#include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 
 namespace widgets {
@@ -31,6 +34,33 @@ void Lamp::mousePressEvent(QMouseEvent *event)
     // lamps is a click on their group box.
     QFrame::mousePressEvent(event);
     emit clicked();
+}
+
+void Lamp::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: emit clicked(); break;
+    default: QFrame::keyPressEvent(event);
+    }
+}
+
+void Lamp::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    if (!hasFocus()) return;
+    // A ring in the highlight colour inside the border: styles draw no focus
+    // frame of their own for a plain frame.
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawRect(contentsRect().adjusted(1, 1, -1, -1));
+}
+
+void Lamp::connectNotify(const QMetaMethod &signal)
+{
+    if (signal == QMetaMethod::fromSignal(&Lamp::clicked)) setFocusPolicy(Qt::TabFocus);  // a click leaves the focus where it was
+    QFrame::connectNotify(signal);
 }
 
 }  // namespace widgets

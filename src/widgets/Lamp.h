@@ -8,7 +8,8 @@ namespace widgets {
 
 // A small square lamp with a sunken panel border, 17 x 17 unless told. It
 // shows a colour (0x00BBGGRR) and says when it was clicked; what a colour
-// means is its window's business.
+// means is its window's business. A lamp whose click someone hears is a
+// control: Tab reaches it, it shows its focus, and Space or Enter clicks it.
 class Lamp : public QFrame {
     Q_OBJECT
 public:
@@ -38,6 +39,9 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void connectNotify(const QMetaMethod &signal) override;
 
 private:
     unsigned m_colour;

@@ -88,3 +88,27 @@ TEST_F(LampTest, ClickSaysSoOnceAndThePressReachesTheParent)
     lamp->click();
     EXPECT_EQ(clicks.count(), 2);
 }
+
+// A lamp someone hears clicked is a control: Tab reaches it, it shows its
+// focus, and the keyboard clicks it; a lamp that only shows stays out of the way.
+TEST_F(LampTest, ALampThatIsHeardIsReachedAndClickedByTheKeyboard)
+{
+    QWidget window;
+    auto *shows = new Lamp(&window);
+    auto *control = new Lamp(&window);
+    control->move(30, 0);
+    QSignalSpy clicks(control, &Lamp::clicked);
+    EXPECT_EQ(shows->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(control->focusPolicy() & Qt::TabFocus);
+
+    window.show();
+    QApplication::setActiveWindow(&window);
+    control->clearFocus();
+    const QImage unfocused = control->grab().toImage();
+    control->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(control->hasFocus());
+    EXPECT_NE(control->grab().toImage(), unfocused);  // the focus shows
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(control, key);
+    QTest::keyClick(control, Qt::Key_A);
+    EXPECT_EQ(clicks.size(), 3);
+}
