@@ -9,7 +9,8 @@ namespace shaft {
 
 CallButton::CallButton(int side, int kind, QWidget *parent) : QAbstractButton(parent), m_side(side), m_kind(kind)
 {
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it and Space places the call; a mouse click leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -30,6 +31,9 @@ void CallButton::paintEvent(QPaintEvent *)
                              : isDown()   ? GlyphState::Pressed
                                           : GlyphState::Normal;
     paintCallGlyph(painter, QRectF(rect()), m_kind, state);
+    if (!hasFocus()) return;
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 }  // namespace shaft

@@ -6,7 +6,8 @@ namespace shaft {
 
 // A call button of a floor strip, drawn as its glyph: the kind (CallDown,
 // CallUp, CallCar) picks the shape, the state the colour. Disabled means the
-// call is registered: it lights and takes no click.
+// call is registered: it lights and takes no click. Tab reaches it; a dotted
+// frame shows its focus.
 class CallButton : public QAbstractButton {
 public:
     CallButton(int side, int kind, QWidget *parent = nullptr);

@@ -357,3 +357,22 @@ TEST(ShaftWindow, WholeWindowPictureAtTheScreensPixelRatio)
 }
 
 }  // namespace
+
+// The keyboard places a call as the mouse does: Tab reaches a free call button,
+// its focus shows, and Space presses it.
+TEST(ShaftWindow, ACallButtonIsReachedAndPressedByTheKeyboard)
+{
+    ShaftRig rig;
+    FloorConfig config{};
+    config.fill(0x24);
+    rig.build(3, config);
+    CallButton *up = rig.window.callButton(1, SideA, CallUp);
+    ASSERT_TRUE(up->focusPolicy() & Qt::TabFocus);
+    const QImage unfocused = up->grab().toImage();
+    up->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(up->hasFocus());
+    EXPECT_NE(up->grab().toImage(), unfocused);
+    QTest::keyClick(up, Qt::Key_Space);
+    ASSERT_EQ(rig.calls.size(), 1u);
+    EXPECT_EQ(std::get<0>(rig.calls.front()), 1);
+}
