@@ -16,7 +16,11 @@
 #include "monitorview/MonitorWindow.h"
 #include "widgets/WindowPlaces.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QScreen>
 #include <QScrollArea>
@@ -174,6 +178,32 @@ TEST_F(AppWindows, ToolWindowsComeBackWhereTheyWere)
     // The display mirror polls once open: it keeps its place but waits to be opened.
     EXPECT_FALSE(haltron->lcdWindow()->isVisible());
     EXPECT_EQ(haltron->lcdWindow()->geometry(), lcdPlace);
+}
+
+// Every control of the main window and of each monitor tab is reached by Tab:
+// buttons, check boxes, fields that take input (the lamps that take a click
+// make themselves reachable: the lamp's own test).
+TEST_F(AppWindows, EveryControlIsReachedByTab)
+{
+    start();
+    showAt(QSize(1280, 800));
+    haltron->shaftWindow()->buildShaft(main().reportPanel(), 3, {});
+    const auto takesInput = [](QWidget *w) {
+        if (!w->isVisible() || !w->isEnabled() || w->testAttribute(Qt::WA_TransparentForMouseEvents)) return false;
+        if (auto *edit = qobject_cast<QLineEdit *>(w)) return !edit->isReadOnly();
+        return qobject_cast<QAbstractButton *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w);
+    };
+    for (int tab = 0; tab < monitorview::MonitorWindow::TabCount; ++tab) {
+        monitor().showTab(monitorview::MonitorWindow::Tab(tab));
+        QApplication::processEvents();
+        for (QWidget *w : main().findChildren<QWidget *>()) {
+            if (!takesInput(w)) continue;
+            const QString name = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+            const auto *button = qobject_cast<QAbstractButton *>(w);
+            EXPECT_TRUE(w->focusPolicy() & Qt::TabFocus) << "tab " << tab << ": " << name.toStdString() << " "
+                                                         << (button ? button->text().toStdString() : std::string());
+        }
+    }
 }
 
 TEST_F(AppWindows, APlaceOffEveryScreenIsMovedBackOntoOne)
