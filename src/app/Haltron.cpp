@@ -16,12 +16,14 @@
 #include "protocol/QueueWindow.h"
 #include "protocol/LineDriverWindow.h"
 #include "shell/MainWindow.h"
+#include "shell/MainShortcuts.h"
 #include "shell/MainWiring.h"
 #include "monitorview/FaultTab.h"
 #include "monitorview/InfoTabs.h"
 #include "monitorview/MonitorWindow.h"
 #include "monitorview/MainWindowHost.h"
 #include "monitorview/MonitorLinks.h"
+#include "monitorview/MonitorShortcuts.h"
 #include "monitorview/MonitorWiring.h"
 #include "monitorview/QueueGauges.h"
 #include "monitorview/ShaftBinding.h"
@@ -201,6 +203,7 @@ void Haltron::createMonitor()
     const shell::StartMethod method = shell::readStartMethod(ini.readString(QStringLiteral("Start"), QStringLiteral("methode"), QStringLiteral("?")));
     m_monitorWindow->setStartPage(method.startPage);
     rememberMonitorTab();
+    monitorview::addMonitorShortcuts(*m_monitorWindow);
     mon.setKeepShaft(method.fileMode);
     QObject::connect(m_monitorWindow, &monitorview::MonitorWindow::firstShown, m_monitorWindow, [this, method] {
         if (!method.startPage) sessionFirstShow(method.autoPanel);
@@ -337,6 +340,7 @@ void Haltron::wireMain()
     shell::MainController &controller = m_program.controller();
     QObject::connect(&m_port, &comlink::ComPort::linkChanged, &controller, &shell::MainController::linkChanged);
     shell::wireMainController(controller, m_port, m_queue);
+    shell::addMainShortcuts(m_program.mainWindow());
 }
 
 void Haltron::setLocalRoute()

@@ -20,6 +20,12 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QDir>
 #include <QScreen>
@@ -204,6 +210,38 @@ TEST_F(AppWindows, EveryControlIsReachedByTab)
                                                          << (button ? button->text().toStdString() : std::string());
         }
     }
+}
+
+// The main actions have keys: Ctrl+L links, F5 stops and runs the monitor, Ctrl+Q ends.
+TEST_F(AppWindows, TheMainActionsHaveKeys)
+{
+    start();
+    showAt(QSize(1280, 800));
+    QApplication::setActiveWindow(&main());
+    QSignalSpy links(main().linkButton(), &QToolButton::clicked);
+    QTest::keyClick(&main(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(links.size(), 1);
+
+    // RUN without a link asks whether to link now: the question is answered No.
+    QString asked;
+    const auto answerNo = [&asked] {
+        QTimer::singleShot(0, [&asked] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                asked = box->text();
+                box->reject();
+            }
+        });
+    };
+    QSignalSpy presses(monitor().stopButton(), &QPushButton::clicked);
+    answerNo();
+    QTest::keyClick(monitor().stopButton()->window(), Qt::Key_F5);
+    EXPECT_EQ(presses.size(), 1);
+    EXPECT_FALSE(asked.isEmpty());
+
+    QApplication::setActiveWindow(&main());
+    EXPECT_FALSE(haltron->program().controller().closing());
+    QTest::keyClick(&main(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(haltron->program().controller().closing());
 }
 
 TEST_F(AppWindows, APlaceOffEveryScreenIsMovedBackOntoOne)
