@@ -55,7 +55,8 @@ void StatisticsTab::showControl()
     m_statusLabel->setText(m_control.statusText());
     m_fetchButton->setEnabled(true);
     const auto &cells = m_control.cells();
-    QStringList header = cells.empty() ? QStringList() : cells.front();
+    const QStringList builtInHeader = cells.empty() ? QStringList() : cells.front();
+    QStringList header = builtInHeader;
     for (int c = 0; c < header.size(); ++c)
         header[c] = core::languageText(m_texts, QStringLiteral("unit43"), FirstColumnCaption + c, header[c]);
     m_grid->setHorizontalHeaderLabels(header);
@@ -71,7 +72,9 @@ void StatisticsTab::showControl()
                 m_grid->setItem(r, c, item);
             }
             // The numbers come padded to a fixed width; the cell aligns them itself.
-            item->setText(texts.value(c).trimmed());
+            // The totals row is named like the totals column.
+            const QString text = texts.value(c).trimmed();
+            item->setText(c == 0 && !builtInHeader.isEmpty() && text == builtInHeader.constLast() ? header.constLast() : text);
         }
     }
 }

@@ -32,6 +32,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTableWidget>
@@ -110,7 +111,8 @@ struct GermanTexts {
             QStringLiteral("alle"),     QStringLiteral("für"),        QStringLiteral("wird"),     QStringLiteral("ist"),
             QStringLiteral("quittierung"), QStringLiteral("gesamt"),  QStringLiteral("kennung"),  QStringLiteral("rufe"),
             QStringLiteral("fahrten"),  QStringLiteral("nummer"),     QStringLiteral("sichern"),  QStringLiteral("gerät"),
-            QStringLiteral("warte"),    QStringLiteral("auf"),        QStringLiteral("zu"),       QStringLiteral("oder")};
+            QStringLiteral("warte"),    QStringLiteral("auf"),        QStringLiteral("zu"),       QStringLiteral("oder"),
+            QStringLiteral("sprache")};
         const QString text = shown.trimmed().toLower();
         if (text.isEmpty()) return false;
         if (text.contains(letters)) return true;
@@ -233,6 +235,9 @@ struct AppLanguage : ::testing::Test {
         take(haltron->lcdWindow(), "display mirror");
         take(haltron->readingTabs() ? haltron->readingTabs()->chartWindow() : nullptr, "statistics chart");
         take(&haltron->program().versionWindow(), "version window");
+        // The version list's labels; the values are paths and numbers.
+        for (const QString &line : haltron->program().versionWindow().versionLines()->toPlainText().split(QLatin1Char('\n')))
+            shown.push_back({QStringLiteral("version window: line"), line.section(QLatin1Char(':'), 0, 0)});
         main.showHelp(QStringLiteral("Contents"));
         take(main.helpViewer(), "help viewer");
         take(&main, "main window");
