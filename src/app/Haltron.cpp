@@ -30,6 +30,7 @@
 #include "monitorview/ReadingTabs.h"
 #include "monitorview/StatisticsWindow.h"
 #include "shaft/ShaftWindow.h"
+#include "core/LanguageEntries.h"
 #include "core/Reports.h"
 #include "batch/BatchWiring.h"
 #include "sysmod/ParameterSetWiring.h"
@@ -64,6 +65,8 @@ Haltron::~Haltron() { unregisterPanelLamps(); }
 
 panels::SessionPanelWindow *Haltron::sessionPanel() { return m_panel.data(); }
 panels::LampWindow *Haltron::lampWindow() { return m_lampWindow.data(); }
+comlink::PortPickerDialog *Haltron::portPickerDialog() { return m_portPicker.data(); }
+comlink::PhoneBookWindow *Haltron::phoneBookWindow() { return m_phoneBook.data(); }
 protocol::QueueWindow *Haltron::queueWindow() { return m_queueWindow.data(); }
 protocol::LineDriverWindow *Haltron::lineDriverWindow() { return m_lineDriverWindow.data(); }
 monitorview::MonitorWindow *Haltron::monitorWindow() { return m_monitorWindow.data(); }
@@ -135,7 +138,7 @@ void Haltron::createToolWindows(QWidget *mainWindow)
         if (shell::LogonLogFile *log = config.logOnLog()) log->write(line);
     });
     controller.registerShutdownProc([this] { m_panel->logic().halt(); });
-    m_lampWindow = new panels::LampWindow(m_timers, mainWindow);
+    m_lampWindow = new panels::LampWindow(m_timers, mainWindow, &config);
     m_lampWindow->hide();
     panels::wireSessionWindows(m_session, *m_lampWindow, *m_panel);
     panels::feedLampsFromPort(*m_lampWindow, m_port);
@@ -143,12 +146,12 @@ void Haltron::createToolWindows(QWidget *mainWindow)
     // Hang up and let go of the line before the port's own halt closes it.
     controller.registerShutdownProc([this] { stopSession(); });
 
-    m_lineDriverWindow = new protocol::LineDriverWindow(m_line, m_timers, mainWindow);
-    m_queueWindow = new protocol::QueueWindow(m_queue, mainWindow);
+    m_lineDriverWindow = new protocol::LineDriverWindow(m_line, m_timers, mainWindow, &config);
+    m_queueWindow = new protocol::QueueWindow(m_queue, mainWindow, &config);
     m_phoneBook = new comlink::PhoneBookWindow(mainWindow);
     m_phoneBook->setFileName(m_program.config().getPhoneBookFile());
     m_phoneBook->setLanguage(&config);
-    m_portWindow = new comlink::PortWindow(m_port, m_timers, mainWindow);
+    m_portWindow = new comlink::PortWindow(m_port, m_timers, mainWindow, &config);
     bindPortPickers(mainWindow);
     if (!config.batchRequested()) createMonitor();
 }
@@ -217,7 +220,8 @@ void Haltron::createMonitor()
                          if (shell::LogonLogFile *log = config.logOnLog(); log && !code.isEmpty()) log->write(label);
                      });
     m_monitorWindow->confirmReset = [this, &config] {
-        return QMessageBox::warning(m_monitorWindow, QStringLiteral("Achtung"), config.languageText(QStringLiteral("unit43"), 7),
+        return QMessageBox::warning(m_monitorWindow, core::languageText(&config, QStringLiteral("unit43"), 75, QStringLiteral("Achtung")),
+                                    config.languageText(QStringLiteral("unit43"), 7),
                                     QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
     };
     controller.registerShutdownProc([this] { m_monitor->monitorHalt(); });
@@ -242,7 +246,7 @@ void Haltron::rememberMonitorTab()
 void Haltron::wireShaft()
 {
     shell::Configuration &config = m_program.config();
-    m_shaftWindow = new shaft::ShaftWindow(m_timers, &m_program.mainWindow());
+    m_shaftWindow = new shaft::ShaftWindow(m_timers, &m_program.mainWindow(), &config);
     shaft::ShaftWindow &shaftWindow = *m_shaftWindow;
     shaftWindow.hide();
     QObject::connect(&shaftWindow, &shaft::ShaftWindow::halted, [](const QString &line) { core::reports().write(line); });

@@ -88,6 +88,9 @@ public:
     protocol::QueueWindow *queueWindow();
     protocol::LineDriverWindow *lineDriverWindow();
     panels::LampWindow *lampWindow();
+    comlink::PortWindow *portWindow() { return m_portWindow; }
+    comlink::PortPickerDialog *portPickerDialog();
+    comlink::PhoneBookWindow *phoneBookWindow();
     sysmod::ParameterSet &sysMod() { return m_sysMod; }
     // Null in batch mode.
     monitor::MonitorControl *monitor() { return m_monitor.get(); }

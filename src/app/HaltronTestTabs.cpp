@@ -3,6 +3,7 @@
 
 #include "Haltron.h"
 
+#include "core/LanguageEntries.h"
 #include "core/Reports.h"
 #include "comlink/PortWindow.h"
 #include "panels/DisplayMirrorWindow.h"
@@ -37,7 +38,7 @@ void Haltron::wireTestTabs()
     QWidget *mainWindow = &m_program.mainWindow();
 
     m_lcdWindow = new panels::DisplayMirrorWindow(
-        m_timers, m_channel, panels::DisplayMirror::hpzFromMachineType(config.readMachineType()), mainWindow);
+        m_timers, m_channel, panels::DisplayMirror::hpzFromMachineType(config.readMachineType()), mainWindow, &config);
     m_lcdWindow->hide();
     QObject::connect(&m_lcdWindow->mirror(), &panels::DisplayMirror::logLine, m_lcdWindow, [](const QString &line) { core::reports().write(line); });
 
@@ -45,7 +46,7 @@ void Haltron::wireTestTabs()
     QObject::connect(&window, &monitorview::MonitorWindow::lcdClicked, &window, [this] { openLcd(); });
     QObject::connect(&window, &monitorview::MonitorWindow::flushClicked, &window, [this] { m_queue.transferFlush(); });
 
-    auto *tests = new monitorview::TestTabControls(m_singleCommands, {*m_monitor, *m_monitorLinks, *m_monitorHost});
+    auto *tests = new monitorview::TestTabControls(m_singleCommands, {*m_monitor, *m_monitorLinks, *m_monitorHost, &config});
     using monitorview::TestTabControls;
     QObject::connect(tests, &TestTabControls::portWindowRequested, tests, [this] { showWindow(m_portWindow); });
     QObject::connect(tests, &TestTabControls::queueWindowRequested, tests,
@@ -58,9 +59,9 @@ void Haltron::wireTestTabs()
                      [this](int door, int state) { if (m_shaftWindow) m_shaftWindow->setDoor(door, state); });
     QObject::connect(tests, &TestTabControls::cabinFloorChanged, tests, [this](int floor) { if (m_shaftWindow) m_shaftWindow->setFloor(floor); });
     monitorview::wireTestTab(*tests, window, *m_monitor);
-    window.addToTab(monitorview::MonitorWindow::FunctionTab, new monitorview::TestTripButtons(m_singleCommands));
+    window.addToTab(monitorview::MonitorWindow::FunctionTab, new monitorview::TestTripButtons(m_singleCommands, nullptr, &config));
 
-    m_sysModTab = new monitorview::SysModTab(m_sysMod, m_sysModTransfer, {*m_monitorLinks, *m_monitor, config, core::reports()});
+    m_sysModTab = new monitorview::SysModTab(m_sysMod, m_sysModTransfer, {*m_monitorLinks, *m_monitor, config, core::reports(), &config});
     monitorview::wireSysModTab(*m_sysModTab, window, config);
     showChosenMember();
 }
@@ -68,11 +69,13 @@ void Haltron::wireTestTabs()
 void Haltron::showChosenMember()
 {
     QObject::connect(&m_channel, &protocol::ControllerChannel::memberChanged, m_monitorWindow, [this](int member) {
+        const shell::Configuration &config = m_program.config();
         const QString caption = monitor::memberCaption(member);
-        const QString lift = caption.isEmpty() ? QString() : QStringLiteral("Aufzug ") + caption;
+        const QString lift =
+            caption.isEmpty() ? QString() : core::languageText(&config, QStringLiteral("unit43"), 106, QStringLiteral("Aufzug")) + QLatin1Char(' ') + caption;
         m_program.mainWindow().setMemberText(lift);
         if (m_lcdWindow) m_lcdWindow->setMemberCaption(caption);
-        const QString tab = QStringLiteral("SysMod");
+        const QString tab = core::languageText(&config, QStringLiteral("unit43"), 68, QStringLiteral("SysMod"));
         m_monitorWindow->setTabCaption(monitorview::MonitorWindow::SysModTab, caption.isEmpty() ? tab : tab + QLatin1Char(' ') + caption);
     });
 }

@@ -30,6 +30,8 @@ QString defaultText(const QString &ident)
         {"19", PhoneBook::Texts().writeFailed},
         {"20", PhoneBook::Texts().readFailed},
         {"21", PhoneBook::Texts().createFailed},
+        {"22", QStringLiteral("TelefonBuch")},
+        {"23", QStringLiteral("-MODUS")},
     };
     return texts.value(ident);
 }
@@ -38,7 +40,7 @@ QString defaultText(const QString &ident)
 
 PhoneBookWindow::PhoneBookWindow(QWidget *mainWindow) : QDialog(mainWindow)
 {
-    setWindowTitle(QStringLiteral("TelefonBuch"));
+    setWindowTitle(text("22"));
     setModal(true);
 
     m_grid = new QTableWidget(0, 2, this);
@@ -99,6 +101,7 @@ QString PhoneBookWindow::text(const QString &ident) const
 
 void PhoneBookWindow::applyTexts()
 {
+    setWindowTitle(text("22"));
     m_promptLabel->setText(text("13"));
     m_cancelButton->setText(text("14"));
     m_saveButton->setText(text("15"));
@@ -173,7 +176,7 @@ void PhoneBookWindow::setEditMode(bool edit)
 {
     m_editMode = edit;
     m_grid->setEditTriggers(m_editMode ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
-    m_modeLabel->setText(text(m_editMode ? "12" : "11") + QStringLiteral("-MODUS"));
+    m_modeLabel->setText(text(m_editMode ? "12" : "11") + text("23"));
     m_dialButton->setEnabled(!m_editMode);
     m_saveButton->setEnabled(m_editMode);
 }

@@ -1,6 +1,7 @@
 #include "PortWindow.h"
 
 #include "core/Bytes.h"
+#include "core/LanguageEntries.h"
 #include "comlink/FramedLink.h"
 #include "comlink/LinkLampBinding.h"
 #include "comlink/ModemControl.h"
@@ -27,11 +28,11 @@ constexpr int PendingLimit = 500;   // lines kept between two repaints
 
 QString portGroupTitle(bool open) { return open ? QStringLiteral("PORT OPEN") : QStringLiteral("PORT CLOSED"); }
 
-QString modemIdText(const ComPort::View &v)
+QString modemIdText(const ComPort::View &v, const QString &notRead)
 {
     switch (v.modemIdentity) {
     case ComPort::ModemIdentity::Read: return v.modemId;
-    case ComPort::ModemIdentity::NotRead: return QStringLiteral("keine ModemId");
+    case ComPort::ModemIdentity::NotRead: return notRead;
     case ComPort::ModemIdentity::Unknown: break;
     }
     return QString();
@@ -45,8 +46,8 @@ QLabel *lampCaption(const QString &text, QWidget *parent)
 }
 }  // namespace
 
-PortWindow::PortWindow(ComPort &port, core::TimerFactory &timers, QWidget *parent)
-    : QWidget(parent, Qt::Tool), m_port(port), m_timers(timers), m_refresh(*this, timers, [this] { refresh(); }, RefreshMs), m_lights(timers)
+PortWindow::PortWindow(ComPort &port, core::TimerFactory &timers, QWidget *parent, const core::LanguageTexts *texts)
+    : QWidget(parent, Qt::Tool), m_port(port), m_timers(timers), m_texts(texts), m_refresh(*this, timers, [this] { refresh(); }, RefreshMs), m_lights(timers)
 {
     setWindowTitle(QStringLiteral("MyComPort-TEST-PROGRAMM"));
     auto *root = m_root = new QVBoxLayout(this);
@@ -141,7 +142,7 @@ PortWindow::PortWindow(ComPort &port, core::TimerFactory &timers, QWidget *paren
         m_pendingMemo.clear();
         m_memo->clear();
     });
-    addButton(bottom, QStringLiteral("Abbrechen"), [this] { abortProgram(); })->setVisible(false);
+    addButton(bottom, text(2, QStringLiteral("Abbrechen")), [this] { abortProgram(); })->setVisible(false);
     bottom->addStretch(1);
     root->addLayout(bottom);
 
@@ -205,7 +206,7 @@ void PortWindow::refresh()
                                                    : QStringLiteral("%1  low latency: %2").arg(v.portLabel, v.lowLatency));
     m_status->setText(v.status);
     m_message->setText(v.message);
-    m_modemId->setText(modemIdText(v));
+    m_modemId->setText(modemIdText(v, text(1, QStringLiteral("keine ModemId"))));
     m_comOpenPanel->setLit(v.portOpen);
     m_modemOpenPanel->setLit(v.modemOpen);
     m_connectLed->setLight(v.connected);
@@ -315,7 +316,7 @@ void PortWindow::setModem(ModemControl &modem)
         if (ok) m_port.sendString(text.toLatin1() + '\r');
     });
 
-    addButton(row2, QStringLiteral("WAHL"), [this] { dialTest(); });
+    addButton(row2, text(3, QStringLiteral("WAHL")), [this] { dialTest(); });
     addButton(row2, QStringLiteral("HangUp"), [this] {
         setStatus(QStringLiteral("HangUp"));
         m_modem->stopDialogueTimer();
@@ -335,16 +336,21 @@ void PortWindow::setModem(ModemControl &modem)
     m_root->insertWidget(3, group);  // below the framed test buttons, above the lamps
 }
 
+QString PortWindow::text(int number, const QString &builtIn) const
+{
+    return core::languageText(m_texts, QStringLiteral("portwindow"), number, builtIn);
+}
+
 void PortWindow::dialTest()
 {
     bool ok = false;
-    const QString number = QInputDialog::getText(this, QStringLiteral("TEST WAHL"), QStringLiteral("wähle"),
+    const QString number = QInputDialog::getText(this, text(4, QStringLiteral("TEST WAHL")), text(5, QStringLiteral("wähle")),
                                                   QLineEdit::Normal, m_port.dialNumber(), &ok);
     if (!ok) return;
     m_port.setDialNumber(number);
     m_modem->dial(
         number, [this](const QString &name) { setStatus(name); },
-        [this](const QString &text) { setStatus(QStringLiteral("WAHL-FEHLER ") + text); });
+        [this](const QString &text) { setStatus(this->text(6, QStringLiteral("WAHL-FEHLER")) + QLatin1Char(' ') + text); });
     m_modem->startDialCountdown();
 }
 

@@ -13,6 +13,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 
+namespace core {
+class LanguageTexts;
+}
+
 namespace comlink {
 
 class FramedLink;
@@ -27,7 +31,8 @@ public:
     using FramedAnswer = std::function<void(bool error, const QByteArray &answer)>;
     using FramedSend = std::function<void(const QByteArray &payload, FramedAnswer onAnswer)>;
 
-    PortWindow(ComPort &port, core::TimerFactory &timers, QWidget *parent = nullptr);
+    // Without texts the built-in German captions.
+    PortWindow(ComPort &port, core::TimerFactory &timers, QWidget *parent = nullptr, const core::LanguageTexts *texts = nullptr);
     ~PortWindow() override;
 
     // Installs the framing layer's operations; the framed buttons stay disabled until then.
@@ -65,9 +70,12 @@ private:
     void abortProgram();
     void setStatus(const QString &text);
     void dialTest();
+    // The window's entry of section "portwindow", the built-in text where there is none.
+    QString text(int number, const QString &builtIn) const;
 
     ComPort &m_port;
     core::TimerFactory &m_timers;
+    const core::LanguageTexts *m_texts;
     RefreshThrottle m_refresh;
     LineLights m_lights;
     FramedSend m_framedSend;

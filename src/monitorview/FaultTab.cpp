@@ -1,5 +1,6 @@
 #include "FaultTab.h"
 
+#include "core/LanguageEntries.h"
 #include "monitor/FaultLog.h"
 #include "monitor/MonitorControl.h"
 #include "shell/Configuration.h"
@@ -29,10 +30,13 @@ FaultTab::FaultTab(const shell::Configuration &config, monitor::FaultLog &log, m
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);  // the page has its own
     auto *buttons = new QHBoxLayout;
-    m_fetchButton = new QPushButton(QStringLiteral("Fehler Holen"));
-    m_stopButton = new QPushButton(QStringLiteral("StopHolen"));
-    m_saveButton = new QPushButton(QStringLiteral("sichern"));
-    m_deleteButton = new QPushButton(QString::fromUtf8("Löschen"));
+    const auto caption = [&config](int number, const QString &builtIn) {
+        return core::languageText(&config, QStringLiteral("unit43"), number, builtIn);
+    };
+    m_fetchButton = new QPushButton(caption(76, QStringLiteral("Fehler Holen")));
+    m_stopButton = new QPushButton(caption(77, QStringLiteral("StopHolen")));
+    m_saveButton = new QPushButton(caption(78, QStringLiteral("sichern")));
+    m_deleteButton = new QPushButton(caption(79, QString::fromUtf8("Löschen")));
     for (QPushButton *b : {m_fetchButton, m_stopButton, m_saveButton}) buttons->addWidget(b);
     buttons->addStretch(1);
     buttons->addWidget(m_deleteButton);

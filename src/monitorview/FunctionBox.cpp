@@ -1,5 +1,6 @@
 #include "FunctionBox.h"
 
+#include "core/LanguageEntries.h"
 #include "monitor/ControllerFunctions.h"
 #include "shell/Configuration.h"
 
@@ -21,6 +22,9 @@ constexpr int FirstBitCaption = 19, MaintenanceCaption = 53;
 FunctionBox::FunctionBox(const shell::Configuration &config, QWidget *parent) : QWidget(parent)
 {
     const auto text = [&config](int number) { return config.languageText(QStringLiteral("unit43"), number); };
+    const auto caption = [&config](int number, const QString &builtIn) {
+        return core::languageText(&config, QStringLiteral("unit43"), number, builtIn);
+    };
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
@@ -33,17 +37,18 @@ FunctionBox::FunctionBox(const shell::Configuration &config, QWidget *parent) : 
         m_bits[size_t(i)]->setFocusPolicy(Qt::NoFocus);
         grid->addWidget(m_bits[size_t(i)], i / 2, i % 2);
     }
-    m_maintenanceButton = new QPushButton(QStringLiteral("holen/reset"));
+    m_maintenanceButton = new QPushButton(caption(80, QStringLiteral("holen/reset")));
     m_wbyte = new QLabel;
     grid->addWidget(m_maintenanceButton, 3, 0);
     grid->addWidget(m_wbyte, 3, 1);
     grid->setColumnStretch(1, 1);
     layout->addWidget(maintenance);
 
-    m_clockBox = new QGroupBox(QStringLiteral("Steuerungs Zeit"));
+    const QString clockTitle = caption(81, QStringLiteral("Steuerungs Zeit"));
+    m_clockBox = new QGroupBox(clockTitle);
     auto *clock = new QHBoxLayout(m_clockBox);
-    m_readClock = new QPushButton(QStringLiteral("lese UHR/DATUM"));
-    m_setClock = new QPushButton(QStringLiteral("sende UHR/DATUM"));
+    m_readClock = new QPushButton(caption(82, QStringLiteral("lese UHR/DATUM")));
+    m_setClock = new QPushButton(caption(83, QStringLiteral("sende UHR/DATUM")));
     m_clock = new QLabel;
     m_clock->setTextInteractionFlags(Qt::TextSelectableByMouse);
     clock->addWidget(m_readClock);
@@ -56,8 +61,8 @@ FunctionBox::FunctionBox(const shell::Configuration &config, QWidget *parent) : 
         emit maintenanceRequested();
     });
     connect(m_readClock, &QPushButton::clicked, this, &FunctionBox::clockReadRequested);
-    connect(m_setClock, &QPushButton::clicked, this, [this] {
-        m_clockBox->setTitle(QStringLiteral("Steuerungs Zeit"));
+    connect(m_setClock, &QPushButton::clicked, this, [this, clockTitle] {
+        m_clockBox->setTitle(clockTitle);
         emit clockSetRequested();
     });
 }

@@ -1,5 +1,7 @@
 #include "IdentityBox.h"
 
+#include "core/LanguageEntries.h"
+
 #include <QButtonGroup>
 #include <QEvent>
 #include <QGridLayout>
@@ -18,6 +20,7 @@ namespace {
 using monitor::InfoRequest;
 // Texts of section "unit43".
 constexpr int NewCodeCaption = 31, NewTelephoneCaption = 32;
+constexpr int NewCaption = 84, GroupCaption = 85;
 }  // namespace
 
 IdentityBox::IdentityBox(std::function<QString(int)> text, QWidget *parent) : QWidget(parent), m_text(std::move(text))
@@ -33,8 +36,12 @@ IdentityBox::IdentityBox(std::function<QString(int)> text, QWidget *parent) : QW
         edit->setFocusPolicy(Qt::NoFocus);
         edit->installEventFilter(this);
     }
-    m_newCode = new QPushButton(QStringLiteral("neu"));
-    m_newTelephone = new QPushButton(QStringLiteral("neu"));
+    const auto caption = [this](int number, const QString &builtIn) {
+        const QString found = m_text(number);
+        return core::isMissingEntry(found, number) ? builtIn : found;
+    };
+    m_newCode = new QPushButton(caption(NewCaption, QStringLiteral("neu")));
+    m_newTelephone = new QPushButton(caption(NewCaption, QStringLiteral("neu")));
     const std::tuple<int, InfoRequest, QPushButton *> rows[] = {{39, InfoRequest::Version, nullptr},
                                                                 {40, InfoRequest::TopFloor, nullptr},
                                                                 {41, InfoRequest::InstallationCode, m_newCode},
@@ -50,7 +57,7 @@ IdentityBox::IdentityBox(std::function<QString(int)> text, QWidget *parent) : QW
     layout->addWidget(infoBox);
 
     // The group address of the monitored controller, and the member to monitor.
-    m_groupBox = new QGroupBox(QStringLiteral("GSt Test"));
+    m_groupBox = new QGroupBox(caption(GroupCaption, QStringLiteral("GSt Test")));
     // Two rows, so the box fits the docked window's width.
     auto *group = new QGridLayout(m_groupBox);
     m_groupButton = new QPushButton(QStringLiteral("GSt.@"));

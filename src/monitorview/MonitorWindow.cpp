@@ -33,8 +33,12 @@ namespace {
 using monitor::PollCycle;
 
 constexpr unsigned ButtonFace = 0x00C0C0C0;
+// The slots' check boxes, entries 150 to 155 of the window's section; the number is the slot's bit.
 const char *const SlotCaptions[] = {"1 Monitor", "2 Quittierung", "8 BS", "4 FZ", "16 Fehler", "16 Fehler"};
+constexpr int FirstSlotCaption = 150;
+// Built-in captions of the tabs, entries 60 to 68 of the window's section.
 const char *const TabCaptions[] = {"MONITOR", "Fehler", "Test", "Funktion", "EEprom", "Telefon", "Ports", "Statistik", "SysMod"};
+constexpr int FirstTabCaption = 60;
 
 // The countdown settings shown on the "Test" tab; the newest fault's (TICKuLERROR) is left out.
 const char *const ReloadKeys[] = {"TICKuMONBLK", "TICKuQUITT", "TICKuBS", "TICKuFZ", "TICKuERROR"};
@@ -85,7 +89,7 @@ MonitorWindow::MonitorWindow(QWidget *host, const shell::Configuration &config, 
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidget(m_tabs[tab]);
-        pages()->addTab(scroll, QString::fromUtf8(TabCaptions[tab]));
+        pages()->addTab(scroll, text(FirstTabCaption + tab, QString::fromUtf8(TabCaptions[tab])));
     }
     pages()->show();
     connectView();
@@ -116,7 +120,7 @@ QWidget *MonitorWindow::buildMonitorTab()
     m_sendFill->setRange(0, protocol::TransferQueue::MaxEntries);
     m_sendFill->setTextVisible(false);
     m_sendFill->setMaximumSize(60, ActivitySize - 4);
-    m_sendFill->setToolTip(QStringLiteral("Sendepuffer"));
+    m_sendFill->setToolTip(text(70, QStringLiteral("Sendepuffer")));
     linkRow->addWidget(m_linkLed);
     linkRow->addWidget(m_linked, 1);
     linkRow->addWidget(m_activity);
@@ -169,7 +173,7 @@ QWidget *MonitorWindow::buildMonitorTab()
         m_leds[slot]->setLampColour(ButtonFace);
         connect(m_leds[slot], &widgets::Lamp::clicked, this, [this, slot] { m_control.armSlot(slot); });
         if (slot != PollCycle::NewestFault) {
-            m_checkBoxes[slot] = new QCheckBox(QString::fromLatin1(SlotCaptions[slot]));
+            m_checkBoxes[slot] = new QCheckBox(text(FirstSlotCaption + slot, QString::fromLatin1(SlotCaptions[slot])));
             connect(m_checkBoxes[slot], &QCheckBox::clicked, this, [this, slot](bool on) { m_control.setSlotEnabled(slot, on); });
         } else {
             m_checkBoxes[slot] = m_checkBoxes[PollCycle::FaultCount];
@@ -227,7 +231,7 @@ QWidget *MonitorWindow::buildMonitorTab()
     connect(fromSysMod, &QPushButton::clicked, this, &MonitorWindow::shaftFromSysModClicked);
     m_lcdButton = new QPushButton(QStringLiteral("LCD"));
     connect(m_lcdButton, &QPushButton::clicked, this, &MonitorWindow::lcdClicked);
-    auto *flush = new QPushButton(QStringLiteral("flush"));
+    auto *flush = new QPushButton(text(71, QStringLiteral("flush")));
     connect(flush, &QPushButton::clicked, this, &MonitorWindow::flushClicked);
     // The loop's controls on one row, building the shaft and the extras on the next,
     // so the page fits the docked window's width.
@@ -262,7 +266,7 @@ QWidget *MonitorWindow::buildTestTab()
         inner->addWidget(label);
     }
     auto *reloads = new QGridLayout;
-    reloads->addWidget(new QLabel(QStringLiteral("Abfrageabstand (Takte):")), 1, 0);
+    reloads->addWidget(new QLabel(text(72, QStringLiteral("Abfrageabstand (Takte):"))), 1, 0);
     for (int slot = 0; slot < int(std::size(ReloadKeys)); ++slot) {
         const QString key = QString::fromLatin1(ReloadKeys[slot]);
         auto *caption = new QLabel(key.mid(5));  // without "TICKu"
@@ -271,7 +275,7 @@ QWidget *MonitorWindow::buildTestTab()
         reloads->addWidget(caption, 0, slot + 1);
         reloads->addWidget(m_reloads[slot], 1, slot + 1);
     }
-    reloads->addWidget(new QLabel(QStringLiteral("Meldungen der Modem-Sitzung:")), 2, 0);
+    reloads->addWidget(new QLabel(text(73, QStringLiteral("Meldungen der Modem-Sitzung:"))), 2, 0);
     reloads->addWidget(m_sessionCounter, 2, 1);
     reloads->setHorizontalSpacing(12);
     reloads->setColumnStretch(int(std::size(ReloadKeys)) + 1, 1);
@@ -299,7 +303,7 @@ QWidget *MonitorWindow::buildFunctionTab()
     m_cabinTimer = new QSpinBox;
     m_cabinTimer->setRange(0, 20);
     connect(m_cabinTimer, &QSpinBox::valueChanged, this, &MonitorWindow::cabinTimerChanged);
-    cabinRow->addWidget(new QLabel(QStringLiteral("Kabinentimer")));
+    cabinRow->addWidget(new QLabel(text(74, QStringLiteral("Kabinentimer"))));
     cabinRow->addWidget(m_cabinTimer);
     cabinRow->addStretch(1);
     layout->addLayout(cabinRow);

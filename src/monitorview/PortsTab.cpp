@@ -2,6 +2,7 @@
 
 #include "PortGroupBox.h"
 #include "core/Colours.h"
+#include "core/LanguageEntries.h"
 #include "core/Timer.h"
 #include "shell/Configuration.h"
 #include "widgets/Lamp.h"
@@ -42,8 +43,8 @@ PortsTab::PortsTab(monitor::PortReader &reader, const shell::Configuration &conf
     auto *buttons = new QHBoxLayout;
     m_blink = new widgets::Lamp;
     m_blink->setLampColour(core::colour::Silver);
-    m_readButton = new QPushButton(QStringLiteral("Ports lesen"));
-    m_saveButton = new QPushButton(QStringLiteral("sichern"));
+    m_readButton = new QPushButton(core::languageText(&m_config, WindowSection, 86, QStringLiteral("Ports lesen")));
+    m_saveButton = new QPushButton(core::languageText(&m_config, WindowSection, 78, QStringLiteral("sichern")));
     buttons->addWidget(m_blink);
     buttons->addWidget(m_readButton);
     buttons->addStretch(1);

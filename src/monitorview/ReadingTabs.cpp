@@ -25,7 +25,7 @@ ReadingTabs::ReadingTabs(MonitorWindow &window, protocol::CommandLibrary &librar
     m_portsTab = new PortsTab(m_ports, config, clock);
     place(window.tabPage(MonitorWindow::PortsTab), m_portsTab);
 
-    m_statisticsTab = new StatisticsTab(m_statisticsControl);
+    m_statisticsTab = new StatisticsTab(m_statisticsControl, nullptr, &config);
     place(window.tabPage(MonitorWindow::StatisticsTab), m_statisticsTab);
     m_chart = new StatisticsWindow(config, chartParent);
     m_chart->hide();

@@ -1,5 +1,7 @@
 #include "StatisticsTab.h"
 
+#include "core/LanguageEntries.h"
+
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -9,11 +11,17 @@
 
 namespace monitorview {
 
-StatisticsTab::StatisticsTab(monitor::StatisticsControl &control, QWidget *parent) : QWidget(parent), m_control(control)
+namespace {
+// The grid's column captions: entries of section "unit43" from here on.
+constexpr int FirstColumnCaption = 141;
+}  // namespace
+
+StatisticsTab::StatisticsTab(monitor::StatisticsControl &control, QWidget *parent, const core::LanguageTexts *texts)
+    : QWidget(parent), m_control(control), m_texts(texts)
 {
     auto *layout = new QGridLayout(this);
-    m_fetchButton = new QPushButton(QStringLiteral("Statistik holen"));
-    m_chartButton = new QPushButton(QStringLiteral("Bar"));
+    m_fetchButton = new QPushButton(core::languageText(texts, QStringLiteral("unit43"), 87, QStringLiteral("Statistik holen")));
+    m_chartButton = new QPushButton(core::languageText(texts, QStringLiteral("unit43"), 88, QStringLiteral("Bar")));
     m_identifierLabel = new QLabel;
     m_statusLabel = new QLabel;
     // Block lines are long hex rows: they may be cut, never widen the window.
@@ -47,7 +55,11 @@ void StatisticsTab::showControl()
     m_statusLabel->setText(m_control.statusText());
     m_fetchButton->setEnabled(true);
     const auto &cells = m_control.cells();
-    m_grid->setHorizontalHeaderLabels(cells.empty() ? QStringList() : cells.front());
+    const QStringList builtInHeader = cells.empty() ? QStringList() : cells.front();
+    QStringList header = builtInHeader;
+    for (int c = 0; c < header.size(); ++c)
+        header[c] = core::languageText(m_texts, QStringLiteral("unit43"), FirstColumnCaption + c, header[c]);
+    m_grid->setHorizontalHeaderLabels(header);
     const int rows = qMax(0, int(cells.size()) - 1);
     m_grid->setRowCount(rows);
     for (int r = 0; r < rows; ++r) {
@@ -60,7 +72,9 @@ void StatisticsTab::showControl()
                 m_grid->setItem(r, c, item);
             }
             // The numbers come padded to a fixed width; the cell aligns them itself.
-            item->setText(texts.value(c).trimmed());
+            // The totals row is named like the totals column.
+            const QString text = texts.value(c).trimmed();
+            item->setText(c == 0 && !builtInHeader.isEmpty() && text == builtInHeader.constLast() ? header.constLast() : text);
         }
     }
 }

@@ -10,6 +10,10 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 
+namespace core {
+class LanguageTexts;
+}
+
 namespace monitorview {
 
 // The "Statistik" tab: fetch button, identifier and progress lines, the grid
@@ -17,7 +21,8 @@ namespace monitorview {
 class StatisticsTab : public QWidget {
     Q_OBJECT
 public:
-    explicit StatisticsTab(monitor::StatisticsControl &control, QWidget *parent = nullptr);
+    // Without texts the built-in German captions.
+    explicit StatisticsTab(monitor::StatisticsControl &control, QWidget *parent = nullptr, const core::LanguageTexts *texts = nullptr);
     ~StatisticsTab() override;
 
     QPushButton *fetchButton() const { return m_fetchButton; }
@@ -36,6 +41,7 @@ private:
     void showControl();
 
     monitor::StatisticsControl &m_control;
+    const core::LanguageTexts *m_texts;
     QPushButton *m_fetchButton = nullptr;
     QPushButton *m_chartButton = nullptr;
     QLabel *m_identifierLabel = nullptr;

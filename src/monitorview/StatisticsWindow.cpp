@@ -1,5 +1,6 @@
 #include "StatisticsWindow.h"
 
+#include "core/LanguageEntries.h"
 #include "shell/Configuration.h"
 #include "shell/WriteFaultTexts.h"
 
@@ -23,7 +24,9 @@ namespace monitorview {
 
 namespace {
 const QString Section = QStringLiteral("unit55");
+// Built-in names of the series, entries 10 to 12 of the section.
 const char *const SeriesNames[] = {"Außenrufe", "Innenrufe", "Park Fahrten"};
+constexpr int FirstSeriesName = 10;
 // Red, green and yellow, as the controller's tools paint them.
 const QColor SeriesColours[] = {QColor(255, 0, 0), QColor(0, 128, 0), QColor(255, 255, 0)};
 }  // namespace
@@ -31,7 +34,7 @@ const QColor SeriesColours[] = {QColor(255, 0, 0), QColor(0, 128, 0), QColor(255
 StatisticsWindow::StatisticsWindow(const shell::Configuration &config, QWidget *parent)
     : QWidget(parent, Qt::Window), m_config(config)
 {
-    setWindowTitle(QStringLiteral("Statistik"));
+    setWindowTitle(text(5, QStringLiteral("Statistik")));
     auto *layout = new QVBoxLayout(this);
 
     // The title sits right-aligned above the chart; both are saved as one picture.
@@ -42,7 +45,7 @@ StatisticsWindow::StatisticsWindow(const shell::Configuration &config, QWidget *
     m_frame->setPalette(white);
     auto *frameLayout = new QVBoxLayout(m_frame);
     frameLayout->setContentsMargins(0, 4, 8, 0);
-    m_title = new QLabel(QStringLiteral("Rufe/Etage"));
+    m_title = new QLabel(text(6, QStringLiteral("Rufe/Etage")));
     m_title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont titleFont = m_title->font();
     titleFont.setBold(true);
@@ -55,7 +58,7 @@ StatisticsWindow::StatisticsWindow(const shell::Configuration &config, QWidget *
     m_chart->setAnimationOptions(QChart::NoAnimation);
     m_series = new QBarSeries;
     for (int s = 0; s < SeriesCount; ++s) {
-        m_sets[s] = new QBarSet(QString::fromUtf8(SeriesNames[s]));
+        m_sets[s] = new QBarSet(text(FirstSeriesName + s, QString::fromUtf8(SeriesNames[s])));
         m_sets[s]->setColor(SeriesColours[s]);
         m_sets[s]->setBorderColor(SeriesColours[s].darker(150));
         m_sets[s]->setLabelColor(Qt::black);
@@ -68,7 +71,7 @@ StatisticsWindow::StatisticsWindow(const shell::Configuration &config, QWidget *
     m_chart->addSeries(m_series);
     m_floors = new QBarCategoryAxis;
     m_counts = new QValueAxis;
-    m_counts->setTitleText(QStringLiteral("Fahrten"));
+    m_counts->setTitleText(text(7, QStringLiteral("Fahrten")));
     m_counts->setLabelFormat(QStringLiteral("%d"));
     m_chart->addAxis(m_floors, Qt::AlignBottom);
     m_chart->addAxis(m_counts, Qt::AlignLeft);
@@ -90,6 +93,11 @@ StatisticsWindow::StatisticsWindow(const shell::Configuration &config, QWidget *
     connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
     connect(close, &QPushButton::clicked, this, &QWidget::hide);
     resize(760, 520);
+}
+
+QString StatisticsWindow::text(int number, const QString &builtIn) const
+{
+    return core::languageText(&m_config, Section, number, builtIn);
 }
 
 void StatisticsWindow::setRows(const std::vector<monitor::StatisticsRow> &rows)

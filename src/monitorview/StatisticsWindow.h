@@ -54,6 +54,8 @@ public:
     std::function<QString()> chooseFile;
 
 private:
+    // The window's entry of section "unit55", the built-in text where the file lacks it.
+    QString text(int number, const QString &builtIn) const;
     void save();
 
     const shell::Configuration &m_config;

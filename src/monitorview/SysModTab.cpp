@@ -1,6 +1,6 @@
 #include "SysModTab.h"
 
-#include "core/LanguageTexts.h"
+#include "core/LanguageEntries.h"
 #include "core/Reports.h"
 #include "monitor/ControllerFunctions.h"
 #include "monitor/LinkState.h"
@@ -45,11 +45,11 @@ SysModTab::SysModTab(sysmod::ParameterSet &sysMod, sysmod::ParameterSetTransfer 
     inner->addWidget(m_message);
     inner->addWidget(m_name);
     auto *buttons = new QGridLayout;
-    m_read = new QPushButton(QStringLiteral("Daten holen"));
-    m_send = new QPushButton(QStringLiteral("Daten senden"));
-    m_open = new QPushButton(QString::fromUtf8("Öffnen"));
-    m_save = new QPushButton(QStringLiteral("Daten speichern"));
-    m_break = new QPushButton(QStringLiteral("abbrechen"));
+    m_read = new QPushButton(caption(100, QStringLiteral("Daten holen")));
+    m_send = new QPushButton(caption(101, QStringLiteral("Daten senden")));
+    m_open = new QPushButton(caption(102, QString::fromUtf8("Öffnen")));
+    m_save = new QPushButton(caption(103, QStringLiteral("Daten speichern")));
+    m_break = new QPushButton(caption(104, QStringLiteral("abbrechen")));
     buttons->addWidget(m_read, 0, 0);
     buttons->addWidget(m_send, 0, 1);
     buttons->addWidget(m_open, 1, 0);
@@ -68,7 +68,7 @@ SysModTab::SysModTab(sysmod::ParameterSet &sysMod, sysmod::ParameterSetTransfer 
         return QMessageBox::question(this, QStringLiteral("Haltron"), question) == QMessageBox::Yes;
     };
     confirmSend = [this](const QString &question) {
-        return QMessageBox::warning(this, QStringLiteral("SENDEN"), question, QMessageBox::Ok | QMessageBox::Cancel)
+        return QMessageBox::warning(this, caption(105, QStringLiteral("SENDEN")), question, QMessageBox::Ok | QMessageBox::Cancel)
                == QMessageBox::Ok;
     };
     chooseOpenFile = [this](const QString &directory) {
@@ -86,7 +86,12 @@ SysModTab::SysModTab(sysmod::ParameterSet &sysMod, sysmod::ParameterSetTransfer 
     m_break->setEnabled(false);
 }
 
-QString SysModTab::fileFilter() const { return QStringLiteral("Qip-Dateien (*.smb)"); }
+QString SysModTab::fileFilter() const { return caption(111, QStringLiteral("Qip-Dateien")) + QStringLiteral(" (*.smb)"); }
+
+QString SysModTab::caption(int number, const QString &builtIn) const
+{
+    return core::languageText(m_partners.captions, QStringLiteral("unit43"), number, builtIn);
+}
 
 QString SysModTab::text(const QString &section, int number) const
 {
@@ -164,7 +169,8 @@ void SysModTab::sendClick()
     const QString fileName = m_sysMod.fileName();
     if (!prepare(fileName)) return;
     const QString member = monitor::memberCaption(m_transfer.member());
-    const QString question = member.isEmpty() ? fileName : fileName + QStringLiteral("\n\nAufzug ") + member;
+    const QString question =
+        member.isEmpty() ? fileName : fileName + QStringLiteral("\n\n") + caption(106, QStringLiteral("Aufzug")) + QLatin1Char(' ') + member;
     if (!confirmSend || !confirmSend(question)) {
         // Nothing goes out, so nothing holds the monitor.
         m_name->setText(m_shownName);
@@ -172,7 +178,7 @@ void SysModTab::sendClick()
         m_partners.monitor.releaseMonitor();
         return;
     }
-    m_group->setTitle(QStringLiteral("SENDEN"));
+    m_group->setTitle(caption(105, QStringLiteral("SENDEN")));
     startTransfer(true);
 }
 
@@ -186,9 +192,9 @@ void SysModTab::openClick()
     if (!path.isEmpty()) {
         if (m_sysMod.loadFromFile(path)) {
             m_name->setText(QFileInfo(path).fileName());
-            m_message->setText(QStringLiteral("file geladen"));
+            m_message->setText(caption(107, QStringLiteral("file geladen")));
         } else {
-            m_message->setText(QStringLiteral(" FEHLER, file nicht geladen"));
+            m_message->setText(QLatin1Char(' ') + caption(108, QStringLiteral("FEHLER, file nicht geladen")));
         }
     }
     m_group->setTitle(QStringLiteral("OPEN"));
@@ -208,9 +214,9 @@ void SysModTab::saveClick()
     if (path.isEmpty()) return;
     m_partners.reports.writeIf(core::ReportMonitor, QStringLiteral("SpeichernUnter(") + path + QLatin1Char(')'));
     if (m_sysMod.saveToFile(path))
-        m_message->setText(QStringLiteral(" File (") + path + QStringLiteral(") gesichert"));
+        m_message->setText(QLatin1Char(' ') + caption(109, QStringLiteral("File (%1) gesichert")).arg(path));
     else
-        m_message->setText(QStringLiteral(" FEHLER, File (") + path + QStringLiteral(") nicht gesichert: ")
+        m_message->setText(QLatin1Char(' ') + caption(110, QStringLiteral("FEHLER, File (%1) nicht gesichert:")).arg(path) + QLatin1Char(' ')
                            + core::WriteFaultTexts::fromLanguage(
                                [this](const QString &section, int number) { return m_partners.texts.text(section, number); }).reason(m_sysMod.lastWrite()));
 }

@@ -38,6 +38,8 @@ struct SysModTabPartners {
     monitor::MonitorHold &monitor;  // held while a transfer runs
     const core::LanguageTexts &texts;
     const core::ReportSink &reports;
+    // The tab's own captions and messages; none: the built-in German ones.
+    const core::LanguageTexts *captions = nullptr;
 };
 
 class SysModTab : public QWidget {
@@ -87,6 +89,8 @@ private:
     void setBusy(bool busy);
     QString text(const QString &section, int number) const;
     QString fileFilter() const;
+    // The tab's own entry of section "unit43", the built-in text where the file lacks it.
+    QString caption(int number, const QString &builtIn) const;
 
     sysmod::ParameterSet &m_sysMod;
     sysmod::ParameterSetTransfer &m_transfer;

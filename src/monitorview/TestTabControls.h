@@ -11,6 +11,9 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
+namespace core {
+class LanguageTexts;
+}
 namespace monitor {
 class MonitorHold;
 class MonitorHost;
@@ -24,6 +27,7 @@ struct TestTabPartners {
     const monitor::MonitorHold &monitor;  // "Flush" acts only once a link mode is chosen
     monitor::TransferControl &queue;
     monitor::MonitorHost &host;           // the message tests write the main window's message field
+    const core::LanguageTexts *texts = nullptr;  // none: the built-in German captions
 };
 
 // The monitor's "Test" tab: link tests, the windows of the line, "Flush",
@@ -72,7 +76,8 @@ private:
 // The test-trip buttons and the search trip of the "Funktion" tab.
 class TestTripButtons : public QWidget {
 public:
-    explicit TestTripButtons(monitor::SingleCommands &commands, QWidget *parent = nullptr);
+    // Without texts the built-in German captions.
+    explicit TestTripButtons(monitor::SingleCommands &commands, QWidget *parent = nullptr, const core::LanguageTexts *texts = nullptr);
     QPushButton *tripButton(int mode) const;
     QPushButton *searchTripButton() const { return m_search; }
 

@@ -2,6 +2,7 @@
 
 #include "core/BgrColour.h"
 #include "core/Colours.h"
+#include "core/LanguageEntries.h"
 #include "widgets/Lamp.h"
 
 #include <QFontDatabase>
@@ -32,9 +33,13 @@ int keyIndex(DisplayMirror::Key key)
 
 }  // namespace
 
-DisplayMirrorWindow::DisplayMirrorWindow(core::TimerFactory &timers, core::Channel &channel, bool hpzMode, QWidget *parent)
+DisplayMirrorWindow::DisplayMirrorWindow(core::TimerFactory &timers, core::Channel &channel, bool hpzMode, QWidget *parent,
+                                         const core::LanguageTexts *texts)
     : QWidget(parent, Qt::Tool), m_mirror(timers, channel, hpzMode)
 {
+    const auto text = [texts](int number, const QString &builtIn) {
+        return core::languageText(texts, QStringLiteral("lcd"), number, builtIn);
+    };
     showTitle();
     setFocusPolicy(Qt::StrongFocus);
     auto *layout = new QVBoxLayout(this);
@@ -63,11 +68,11 @@ DisplayMirrorWindow::DisplayMirrorWindow(core::TimerFactory &timers, core::Chann
 
     auto *keys = new QHBoxLayout;
     auto *cross = new QGridLayout;
-    cross->addWidget(addKey(DisplayMirror::UpKey, QStringLiteral("▲"), QStringLiteral("auf")), 0, 1);
-    cross->addWidget(addKey(DisplayMirror::LeftKey, QStringLiteral("◄"), QStringLiteral("links")), 1, 0);
-    cross->addWidget(addKey(DisplayMirror::EnterKey, QStringLiteral("↵"), QStringLiteral("Enter")), 1, 1);
-    cross->addWidget(addKey(DisplayMirror::RightKey, QStringLiteral("►"), QStringLiteral("rechts")), 1, 2);
-    cross->addWidget(addKey(DisplayMirror::DownKey, QStringLiteral("▼"), QStringLiteral("ab")), 2, 1);
+    cross->addWidget(addKey(DisplayMirror::UpKey, QStringLiteral("▲"), text(1, QStringLiteral("auf"))), 0, 1);
+    cross->addWidget(addKey(DisplayMirror::LeftKey, QStringLiteral("◄"), text(2, QStringLiteral("links"))), 1, 0);
+    cross->addWidget(addKey(DisplayMirror::EnterKey, QStringLiteral("↵"), text(3, QStringLiteral("Enter"))), 1, 1);
+    cross->addWidget(addKey(DisplayMirror::RightKey, QStringLiteral("►"), text(4, QStringLiteral("rechts"))), 1, 2);
+    cross->addWidget(addKey(DisplayMirror::DownKey, QStringLiteral("▼"), text(5, QStringLiteral("ab"))), 2, 1);
     keys->addLayout(cross);
     keys->addStretch(1);
 
@@ -75,13 +80,13 @@ DisplayMirrorWindow::DisplayMirrorWindow(core::TimerFactory &timers, core::Chann
     m_tickLed = new widgets::Lamp(nullptr, core::colour::Red, 10);
     m_tickLed->setToolTip(QStringLiteral(".954"));
     m_rebuildButton = new QToolButton;
-    m_rebuildButton->setText(QStringLiteral("neu"));
-    m_rebuildButton->setToolTip(QStringLiteral("Anzeige neu aufbauen"));
+    m_rebuildButton->setText(text(6, QStringLiteral("neu")));
+    m_rebuildButton->setToolTip(text(7, QStringLiteral("Anzeige neu aufbauen")));
     m_rebuildButton->setFocusPolicy(Qt::NoFocus);
     connect(m_rebuildButton, &QToolButton::clicked, this, [this] { m_mirror.rebuild(); });
     m_modeButton = new QToolButton;
     m_modeButton->setText(QStringLiteral("Q/H"));
-    m_modeButton->setToolTip(QStringLiteral("zwischen QRx/HPz umschalten"));
+    m_modeButton->setToolTip(text(8, QStringLiteral("zwischen QRx/HPz umschalten")));
     m_modeButton->setFocusPolicy(Qt::NoFocus);
     connect(m_modeButton, &QToolButton::clicked, this, [this] {
         m_mirror.toggleMode();

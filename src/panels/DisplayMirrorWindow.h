@@ -9,6 +9,10 @@
 class QLineEdit;
 class QToolButton;
 
+namespace core {
+class LanguageTexts;
+}
+
 namespace widgets {
 class Lamp;
 }
@@ -20,7 +24,9 @@ namespace panels {
 // arrow keys, Enter and Escape of the PC's keyboard press the keys too.
 class DisplayMirrorWindow : public QWidget {
 public:
-    DisplayMirrorWindow(core::TimerFactory &timers, core::Channel &channel, bool hpzMode, QWidget *parent = nullptr);
+    // Without texts the built-in German tool tips.
+    DisplayMirrorWindow(core::TimerFactory &timers, core::Channel &channel, bool hpzMode, QWidget *parent = nullptr,
+                        const core::LanguageTexts *texts = nullptr);
 
     DisplayMirror &mirror() { return m_mirror; }
     QLineEdit *rowField(int row) const { return m_rows.at(size_t(row)); }

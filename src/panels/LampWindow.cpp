@@ -1,6 +1,7 @@
 #include "LampWindow.h"
 
 #include "core/BgrColour.h"
+#include "core/LanguageEntries.h"
 #include "widgets/Lamp.h"
 #include "core/Reports.h"
 
@@ -16,9 +17,10 @@ namespace {
 constexpr int LampSize = 13;
 }
 
-LampWindow::LampWindow(core::TimerFactory &timers, QWidget *parent) : QWidget(parent), m_lamps(timers)
+LampWindow::LampWindow(core::TimerFactory &timers, QWidget *parent, const core::LanguageTexts *texts)
+    : QWidget(parent), m_lamps(timers)
 {
-    setWindowTitle(QStringLiteral("LEDS"));
+    setWindowTitle(core::languageText(texts, QStringLiteral("lamps"), 1, QStringLiteral("LEDS")));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(4, 4, 4, 4);
     // Docked without a parent layout, the window must follow its own size hint,
@@ -39,7 +41,7 @@ LampWindow::LampWindow(core::TimerFactory &timers, QWidget *parent) : QWidget(pa
     }
     column->addLayout(lampGrid);
 
-    m_captions[5] = new QLabel(QStringLiteral("MODEM KOMMANDO/TIMEOUT"), this);
+    m_captions[5] = new QLabel(core::languageText(texts, QStringLiteral("lamps"), 2, QStringLiteral("MODEM KOMMANDO/TIMEOUT")), this);
     column->addWidget(m_captions[5]);
 
     m_gauge = new QProgressBar(this);

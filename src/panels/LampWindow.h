@@ -10,6 +10,9 @@
 class QLabel;
 class QProgressBar;
 
+namespace core {
+class LanguageTexts;
+}
 namespace widgets {
 class Lamp;
 }
@@ -21,7 +24,8 @@ namespace panels {
 class LampWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit LampWindow(core::TimerFactory &timers, QWidget *parent = nullptr);
+    // Without texts the built-in German captions.
+    explicit LampWindow(core::TimerFactory &timers, QWidget *parent = nullptr, const core::LanguageTexts *texts = nullptr);
     ~LampWindow() override;
 
     // Attaches the lamps to the port (through OnShowLeds) and shows the window

@@ -1,6 +1,7 @@
 #include "SessionPanelWindow.h"
 
 #include "core/BgrColour.h"
+#include "core/LanguageEntries.h"
 #include "widgets/Lamp.h"
 
 #include <QCloseEvent>
@@ -47,13 +48,16 @@ QPushButton *makeButton(const QString &caption, bool checkable, QWidget *parent)
 SessionPanelWindow::SessionPanelWindow(core::TimerFactory &timers, const core::LanguageTexts *texts, bool detailsVisible, QWidget *parent)
     : QWidget(parent), m_logic(timers, texts, detailsVisible)
 {
+    const auto caption = [texts](int number, const QString &builtIn) {
+        return core::languageText(texts, QStringLiteral("panel"), number, builtIn);
+    };
     setWindowTitle(QStringLiteral("dial"));
     auto *outer = new QGridLayout(this);
     m_group = new QGroupBox(this);
     outer->addWidget(m_group);
     auto *grid = new QGridLayout(m_group);
 
-    m_dial = makeButton(QStringLiteral("WÄHLEN"), true, m_group);
+    m_dial = makeButton(caption(15, QStringLiteral("WÄHLEN")), true, m_group);
     m_init = makeButton(QStringLiteral("INIT"), true, m_group);
     m_hangUp = makeButton(m_logic.text(13), false, m_group);
     m_speakerOff = makeButton(m_logic.text(2), true, m_group);
@@ -65,7 +69,7 @@ SessionPanelWindow::SessionPanelWindow(core::TimerFactory &timers, const core::L
     m_statusLabel = new QLabel(m_logic.text(1), m_group);
     m_state = new QLabel(m_group);
     m_report = new QLabel(m_group);
-    m_partner = new QLabel(QStringLiteral("verbunden mit:"), m_group);
+    m_partner = new QLabel(caption(6, QStringLiteral("verbunden mit:")), m_group);
     m_onlineLed = new widgets::Lamp(m_group, core::colour::Red, 13);
     grid->addWidget(m_statusLabel, 1, 0);
     grid->addWidget(m_state, 1, 1, 1, 2);

@@ -1,5 +1,7 @@
 #include "LineDriverWindow.h"
 
+#include "core/LanguageEntries.h"
+
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -33,9 +35,12 @@ QLineEdit *field(QWidget *parent)
 }
 }  // namespace
 
-LineDriverWindow::LineDriverWindow(Line401 &line, core::TimerFactory &timers, QWidget *parent)
+LineDriverWindow::LineDriverWindow(Line401 &line, core::TimerFactory &timers, QWidget *parent, const core::LanguageTexts *texts)
     : QWidget(parent, Qt::Tool), m_line(line), m_refresh(*this, timers, [this] { refresh(); }, RefreshMs)
 {
+    const auto text = [texts](int number, const QString &builtIn) {
+        return core::languageText(texts, QStringLiteral("linedriver"), number, builtIn);
+    };
     setWindowTitle(QStringLiteral("zbl_port"));
     auto *root = new QVBoxLayout(this);
 
@@ -78,7 +83,7 @@ LineDriverWindow::LineDriverWindow(Line401 &line, core::TimerFactory &timers, QW
     auto *qrxRow = new QHBoxLayout(qrx);
     m_controllerButtons << addButton(qrxRow, QStringLiteral("QrxReset"), [this] { m_line.qrxReset(); });
     m_controllerButtons << addButton(qrxRow, QStringLiteral("F1 00"), [this] { m_line.askF100(); });
-    m_controllerButtons << addButton(qrxRow, QStringLiteral("Gruppe"), [this] { m_line.askGroup(); });
+    m_controllerButtons << addButton(qrxRow, text(1, QStringLiteral("Gruppe")), [this] { m_line.askGroup(); });
     m_controllerButtons << addButton(qrxRow, QStringLiteral("F101"), [this] { m_line.askVersionText(); });
     for (QPushButton *b : m_controllerButtons) b->setEnabled(false);
     root->addWidget(qrx);
@@ -93,7 +98,7 @@ LineDriverWindow::LineDriverWindow(Line401 &line, core::TimerFactory &timers, QW
         setWindowFlag(Qt::WindowStaysOnTopHint, !(windowFlags() & Qt::WindowStaysOnTopHint));
         if (visible) show();  // changing the flags hides the window
     });
-    addButton(bottom, QStringLiteral("S&chließen"), [this] { hide(); });
+    addButton(bottom, text(2, QStringLiteral("S&chließen")), [this] { hide(); });
     root->addLayout(bottom);
 
     // The link lamp shows the port's link once the line owns the port, and its click starts or stops the line.

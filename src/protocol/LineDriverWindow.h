@@ -11,13 +11,18 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
+namespace core {
+class LanguageTexts;
+}
+
 namespace protocol {
 
 // The local line's port window ("zbl_port"): line state, counters, the
 // time-out field and the test buttons, over the line driver.
 class LineDriverWindow : public QWidget {
 public:
-    LineDriverWindow(Line401 &line, core::TimerFactory &timers, QWidget *parent = nullptr);
+    // Without texts the built-in German captions.
+    LineDriverWindow(Line401 &line, core::TimerFactory &timers, QWidget *parent = nullptr, const core::LanguageTexts *texts = nullptr);
 
     Line401 &line() { return m_line; }
     widgets::Lamp *linkLed() { return m_linkLed; }

@@ -1,5 +1,7 @@
 #include "QueueWindow.h"
 
+#include "core/LanguageEntries.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -37,7 +39,7 @@ QSpinBox *upDown(const char *name, int low, int high, int step, int value)
 
 }  // namespace
 
-QueueWindow::QueueWindow(TransferQueue &queue, QWidget *parent)
+QueueWindow::QueueWindow(TransferQueue &queue, QWidget *parent, const core::LanguageTexts *texts)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
       m_queue(queue),
       m_fill(named(new QProgressBar, "Gauge")),
@@ -55,7 +57,10 @@ QueueWindow::QueueWindow(TransferQueue &queue, QWidget *parent)
       m_out(named(new QLineEdit, "OUT")),
       m_in(named(new QLineEdit, "IN"))
 {
-    setWindowTitle(QStringLiteral("TransferListe"));
+    const auto text = [texts](int number, const QString &builtIn) {
+        return core::languageText(texts, QStringLiteral("queuewindow"), number, builtIn);
+    };
+    setWindowTitle(text(1, QStringLiteral("TransferListe")));
     m_fill->setRange(0, TransferQueue::MaxEntries);
     m_fill->setTextVisible(false);
     m_queueLog->setReadOnly(true);
@@ -63,10 +68,10 @@ QueueWindow::QueueWindow(TransferQueue &queue, QWidget *parent)
     m_in->setReadOnly(true);
 
     auto *fillButton = named(new QPushButton(QStringLiteral("Fill")), "Fill");
-    auto *flushButton = named(new QPushButton(QStringLiteral("Leeren")), "Leeren");
+    auto *flushButton = named(new QPushButton(text(2, QStringLiteral("Leeren"))), "Leeren");
     auto *clearButton = named(new QPushButton(QStringLiteral("Clear")), "Clear");
     auto *stayOnTop = named(new QCheckBox(QStringLiteral("StayOnTop")), "StayOnTop");
-    auto *reportLocal = named(new QCheckBox(QStringLiteral("report lokal")), "ReportLokal");
+    auto *reportLocal = named(new QCheckBox(text(3, QStringLiteral("report lokal"))), "ReportLokal");
     stayOnTop->setChecked(true);
 
     auto *grid = new QGridLayout;

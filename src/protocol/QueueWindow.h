@@ -10,6 +10,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QSpinBox;
+
+namespace core {
+class LanguageTexts;
+}
 class QWidget;
 
 namespace protocol {
@@ -22,7 +26,8 @@ public:
     static constexpr int ShortHeight = 150;
     static constexpr int LogHeight = 587;
 
-    explicit QueueWindow(TransferQueue &queue, QWidget *parent = nullptr);
+    // Without texts the built-in German captions.
+    explicit QueueWindow(TransferQueue &queue, QWidget *parent = nullptr, const core::LanguageTexts *texts = nullptr);
     ~QueueWindow() override;
 
 protected:

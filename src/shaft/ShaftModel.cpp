@@ -73,7 +73,7 @@ void ShaftModel::build(int topFloor, const FloorConfig &config)
     m_tickCount = 0;
     m_lastShown = NoTarget;
     m_doorTimer->start();
-    m_message = QStringLiteral("hoehe: ") + QString::number(topFloor * geometry::FloorPitch + geometry::FloorPitch);
+    m_message = m_messageTexts.height + QLatin1Char(' ') + QString::number(topFloor * geometry::FloorPitch + geometry::FloorPitch);
     changed(ShaftChanged);
     changed(MessageChanged);
 }
@@ -229,6 +229,13 @@ void ShaftModel::blinkTick()
     m_overloadColour = m_overloadColour == Yellow ? Red : Yellow;
     m_overloadLabelVisible = !m_overloadLabelVisible;
     changed(OverloadChanged);
+}
+
+void ShaftModel::setMessageTexts(const MessageTexts &texts)
+{
+    const bool waiting = m_message == m_messageTexts.waiting;
+    m_messageTexts = texts;
+    if (waiting) setMessage(texts.waiting);
 }
 
 void ShaftModel::setMessage(const QString &text)

@@ -62,6 +62,15 @@ public:
 
     explicit ShaftModel(core::TimerFactory &timers);
 
+    // The message field's own texts: the wait before the first message, and
+    // the shaft's height (followed by a blank and the height).
+    struct MessageTexts {
+        QString waiting = QStringLiteral("warte auf Nachricht");
+        QString height = QStringLiteral("hoehe:");
+    };
+    // The window's texts from the language file; before the first build.
+    void setMessageTexts(const MessageTexts &texts);
+
     // Builds floors 0..topFloor from the configuration (a shaft already there goes
     // first). topFloor outside 0..39 builds nothing; topFloor = 0 builds one floor that
     // still counts as no shaft.
@@ -138,7 +147,8 @@ private:
     std::array<unsigned, 4> m_safetyLamps;
     unsigned m_overloadColour = Grey;
     bool m_overloadLabelVisible = true;
-    QString m_message = QStringLiteral("warte auf Nachricht");
+    MessageTexts m_messageTexts;
+    QString m_message = m_messageTexts.waiting;
 };
 
 }  // namespace shaft

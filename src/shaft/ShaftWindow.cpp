@@ -2,6 +2,7 @@
 
 #include "core/BgrColour.h"
 #include "core/Colours.h"
+#include "core/LanguageEntries.h"
 #include "shaft/CabinView.h"
 #include "shaft/CallButton.h"
 #include "shaft/FloorStrip.h"
@@ -131,9 +132,17 @@ private:
     unsigned m_colour = ShaftModel::Grey;
 };
 
-ShaftWindow::ShaftWindow(core::TimerFactory &timers, QWidget *parent) : QWidget(parent), m_model(timers), m_home(parent)
+ShaftWindow::ShaftWindow(core::TimerFactory &timers, QWidget *parent, const core::LanguageTexts *texts)
+    : QWidget(parent), m_model(timers), m_home(parent)
 {
-    setWindowTitle(QStringLiteral("Schacht-1"));
+    const auto text = [texts](int number, const QString &builtIn) {
+        return core::languageText(texts, QStringLiteral("shaft"), number, builtIn);
+    };
+    ShaftModel::MessageTexts messages;
+    messages.waiting = text(5, messages.waiting);
+    messages.height = text(6, messages.height);
+    m_model.setMessageTexts(messages);
+    setWindowTitle(text(1, QStringLiteral("Schacht-1")));
     m_unit = qMax<qreal>(1.0, logicalDpiY() / 96.0);
     const int gap = px(3);
 
@@ -161,9 +170,9 @@ ShaftWindow::ShaftWindow(core::TimerFactory &timers, QWidget *parent) : QWidget(
     };
     headerRow->addWidget(m_directionPicture);
     headerRow->addSpacing(gap);
-    field(QStringLiteral("STAND="), m_standField);
+    field(text(2, QStringLiteral("STAND=")), m_standField);
     headerRow->addStretch(1);
-    field(QStringLiteral("ZIEL="), m_targetField);
+    field(text(3, QStringLiteral("ZIEL=")), m_targetField);
     headerRow->addStretch(1);
     column->addWidget(header);
 
@@ -181,7 +190,7 @@ ShaftWindow::ShaftWindow(core::TimerFactory &timers, QWidget *parent) : QWidget(
     auto *overload = new QHBoxLayout;
     overload->setSpacing(gap);
     m_overloadLamp = new LampDot(px(SafetyLampSize + 2), status);
-    m_overloadLabel = new QLabel(QStringLiteral("UEL"), status);
+    m_overloadLabel = new QLabel(text(4, QStringLiteral("UEL")), status);
     m_overloadLabel->setFont(small);
     // The label blinks; it keeps its place while hidden, so nothing jumps.
     QSizePolicy keep = m_overloadLabel->sizePolicy();

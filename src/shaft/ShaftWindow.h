@@ -14,6 +14,10 @@ class QFrame;
 class QLabel;
 class QScrollArea;
 
+namespace core {
+class LanguageTexts;
+}
+
 namespace shaft {
 
 class CabinView;
@@ -31,7 +35,8 @@ class SafetyLamps;
 class ShaftWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit ShaftWindow(core::TimerFactory &timers, QWidget *parent = nullptr);
+    // Without texts the built-in German ones.
+    explicit ShaftWindow(core::TimerFactory &timers, QWidget *parent = nullptr, const core::LanguageTexts *texts = nullptr);
     ~ShaftWindow() override;
 
     // The operations the monitor calls.

@@ -1,5 +1,7 @@
 #include "HelpViewer.h"
 
+#include "core/LanguageEntries.h"
+
 #include <QFileInfo>
 #include <QTextBrowser>
 #include <QUrl>
@@ -7,9 +9,10 @@
 
 namespace shell {
 
-HelpViewer::HelpViewer(QWidget *parent) : QDialog(parent), m_browser(new QTextBrowser(this))
+HelpViewer::HelpViewer(QWidget *parent, const core::LanguageTexts *texts)
+    : QDialog(parent), m_texts(texts), m_browser(new QTextBrowser(this))
 {
-    setWindowTitle(QStringLiteral("Hilfe"));
+    setWindowTitle(core::languageText(m_texts, QStringLiteral("Unit99"), 1, QStringLiteral("Hilfe")));
     resize(560, 480);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -19,7 +22,8 @@ HelpViewer::HelpViewer(QWidget *parent) : QDialog(parent), m_browser(new QTextBr
 void HelpViewer::showTopic(const QString &anchor)
 {
     if (!QFileInfo(m_fileName).isFile()) {
-        m_browser->setPlainText(QStringLiteral("Hilfedatei nicht gefunden: ") + m_fileName);
+        m_browser->setPlainText(core::languageText(m_texts, QStringLiteral("Unit99"), 4, QStringLiteral("Hilfedatei nicht gefunden:"))
+                                + QLatin1Char(' ') + m_fileName);
     } else {
         const QUrl url = QUrl::fromLocalFile(m_fileName);
         if (m_browser->source() != url) m_browser->setSource(url);

@@ -4,12 +4,17 @@
 
 class QTextBrowser;
 
+namespace core {
+class LanguageTexts;
+}
+
 namespace shell {
 
 // The program's help: one HTML file, topics by anchor ("Contents", "10", "450").
 class HelpViewer : public QDialog {
 public:
-    explicit HelpViewer(QWidget *parent = nullptr);
+    // Without texts the built-in German ones.
+    explicit HelpViewer(QWidget *parent = nullptr, const core::LanguageTexts *texts = nullptr);
     void setHelpFile(const QString &fileName) { m_fileName = fileName; }
     QString helpFile() const { return m_fileName; }
     // Shows the topic; an unknown anchor shows the file from its top.
@@ -17,6 +22,7 @@ public:
     QTextBrowser *browser() const { return m_browser; }
 
 private:
+    const core::LanguageTexts *m_texts;
     QTextBrowser *m_browser;
     QString m_fileName;
 };

@@ -1,5 +1,7 @@
 #include "MainController.h"
 
+#include "core/LanguageEntries.h"
+
 namespace shell {
 
 namespace {
@@ -98,7 +100,7 @@ void MainController::applyBatchAndDialSettings()
     const core::IniFile &ini = m_config.mainIni();
     if (m_batchMode) {
         emit windowWidthRequested(300);
-        emit captionChanged(QStringLiteral("Batch Prozess"));
+        emit captionChanged(text(46, QStringLiteral("Batch Prozess")));
         if (m_parts.remote) m_parts.remote->setDialNumber(m_config.paramValue(QStringLiteral("/t=")));
         m_autoLink = true;
         if (m_parts.monitor) m_parts.monitor->clearAutorun();
@@ -138,7 +140,7 @@ void MainController::startTimerTimer()
         break;
     case BatchStartCount:
         if (m_batchMode) {
-            setStatusText(PanelLinkState, QStringLiteral("BATCH BETRIEB"));
+            setStatusText(PanelLinkState, text(47, QStringLiteral("BATCH BETRIEB")));
             emit batchStartRequested();
             return;  // the batch process owns the timer from here
         }
@@ -213,9 +215,14 @@ void MainController::showMessageField(const QString &text)
 
 void MainController::linkTrace(const QString &text) { m_reports.writeIf(core::ReportLink, text); }
 
+QString MainController::text(int number, const QString &builtIn) const
+{
+    return core::languageText(&m_config, QStringLiteral("main"), number, builtIn);
+}
+
 void MainController::showLinkMode()
 {
-    QString mode = QStringLiteral("[LOKAL]");
+    QString mode = text(48, QStringLiteral("[LOKAL]"));
     if (m_fileMode) mode = QStringLiteral("[FILE]");
     if (m_modemMode) mode = QStringLiteral("[MODEM]");
     const QString notLinked = m_config.languageText(QStringLiteral("main"), QStringLiteral("32"));

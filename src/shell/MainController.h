@@ -50,6 +50,8 @@ public:
     void setStatusText(int index, const QString &text);
     void showMessageField(const QString &text);
     void linkTrace(const QString &text);
+    // An entry of the language section "main", the built-in text where the file lacks it.
+    QString text(int number, const QString &builtIn) const;
     void showLinkMode();
     void linkChanged(bool linked);        // the port's link went up or down
     void linkLampClicked();               // the port's link action

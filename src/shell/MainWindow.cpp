@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "HelpViewer.h"
+#include "core/LanguageEntries.h"
 
 #include <QCloseEvent>
 #include <QResizeEvent>
@@ -112,13 +113,18 @@ MainWindow::MainWindow(MainController &controller, const Configuration &config, 
     column->addLayout(body, 1);
 
     buildStatusBar();
-    m_helpViewer = new HelpViewer(this);
+    m_helpViewer = new HelpViewer(this, &m_config);
     m_helpViewer->setHelpFile(m_config.getHelpFile());
     connectView();
     resize(ClientWidth, ClientHeight);
 }
 
 MainWindow::~MainWindow() { m_controller.setView(nullptr); }
+
+QString MainWindow::text(int number, const QString &builtIn) const
+{
+    return core::languageText(&m_config, QStringLiteral("main"), number, builtIn);
+}
 
 void MainWindow::buildButtonBar()
 {
@@ -131,10 +137,10 @@ void MainWindow::buildButtonBar()
     m_banner->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     m_banner->setMinimumWidth(1);  // a narrow window cuts it
 
-    m_infoButton = flatButton(QStringLiteral("Info"));
-    m_linkButton = flatButton(QStringLiteral("Link"));
-    m_portButton = flatButton(QStringLiteral("Port"));
-    m_exitButton = flatButton(QStringLiteral("Ende"));
+    m_infoButton = flatButton(text(40, QStringLiteral("Info")));
+    m_linkButton = flatButton(text(41, QStringLiteral("Link")));
+    m_portButton = flatButton(text(42, QStringLiteral("Port")));
+    m_exitButton = flatButton(text(43, QStringLiteral("Ende")));
     m_exitButton->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     m_exitButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     // The banner at the left, the buttons at the right end.
@@ -156,7 +162,7 @@ void MainWindow::buildReport()
     m_reportPanel = new QFrame;
     m_reportPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     m_reportPanel->setMinimumSize(ReportWidth, ReportHeight);
-    auto *stopped = new QLabel(QStringLiteral("monitor gestoppt !"));
+    auto *stopped = new QLabel(text(44, QStringLiteral("monitor gestoppt !")));
     stopped->setAlignment(Qt::AlignCenter);
 
     m_reportView = new QPlainTextEdit;
@@ -169,7 +175,7 @@ void MainWindow::buildReport()
     p.setColor(QPalette::Base, p.color(QPalette::ToolTipBase));
     p.setColor(QPalette::Text, p.color(QPalette::ToolTipText));
     m_reportView->setPalette(p);
-    m_reportView->setPlainText(QStringLiteral("Verbindungs Report\n"));
+    m_reportView->setPlainText(text(45, QStringLiteral("Verbindungs Report")) + QLatin1Char('\n'));
     // The report lies over the "stopped" text; hiding it uncovers the text.
     auto *stack = new QGridLayout(m_reportPanel);
     stack->setContentsMargins(0, 0, 0, 0);

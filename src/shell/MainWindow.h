@@ -77,6 +77,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The window's entry of the language section "main".
+    QString text(int number, const QString &builtIn) const;
     void buildButtonBar();
     void buildReport();
     void buildStatusBar();

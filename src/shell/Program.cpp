@@ -47,7 +47,7 @@ void Program::createWindows()
     const auto showHelp = [form = m_mainWindow.get()](const QString &topic) { form->showHelp(topic); };
     if (m_parts) m_parts->createToolWindows(m_mainWindow.get());
 
-    m_selectDialog = new StartSelectDialog(m_mainWindow.get());
+    m_selectDialog = new StartSelectDialog(m_mainWindow.get(), &m_config);
     m_toolWindowBase = new ToolWindow(m_mainWindow->rightPanel(), m_config, showHelp);
     m_toolWindowBase->setTag(99);
     m_toolWindowBase->hide();

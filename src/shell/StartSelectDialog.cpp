@@ -1,5 +1,7 @@
 #include "StartSelectDialog.h"
 
+#include "core/LanguageEntries.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -8,12 +10,17 @@
 
 namespace shell {
 
-StartSelectDialog::StartSelectDialog(QWidget *parent) : QDialog(parent)
+StartSelectDialog::StartSelectDialog(QWidget *parent, const core::LanguageTexts *texts) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Start Select"));
+    const auto text = [texts](int number, const QString &builtIn) {
+        return core::languageText(texts, QStringLiteral("startselect"), number, builtIn);
+    };
+    setWindowTitle(text(1, QStringLiteral("Start Select")));
     resize(350, 121);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Monitor aufbauen aus\n(Auswahl ändert keine Voreinstellung !)")));
+    // The entry holds one line; the built-in text breaks after its first part.
+    layout->addWidget(new QLabel(text(2, QStringLiteral("Monitor aufbauen aus")) + QLatin1Char('\n')
+                                 + text(3, QStringLiteral("(Auswahl ändert keine Voreinstellung !)"))));
     auto *buttons = new QHBoxLayout();
     const auto add = [&](const QString &caption, int result) {
         auto *button = new QPushButton(caption);
@@ -21,10 +28,10 @@ StartSelectDialog::StartSelectDialog(QWidget *parent) : QDialog(parent)
         buttons->addWidget(button);
         return button;
     };
-    m_sysModButton = add(QStringLiteral("SysMod"), ResultOk);
-    m_controllerButton = add(QStringLiteral("Steuerung"), ResultYes);
-    m_modemButton = add(QStringLiteral("Modem"), ResultRetry);
-    m_abortButton = add(QStringLiteral("Abbrechen"), ResultAbort);
+    m_sysModButton = add(text(4, QStringLiteral("SysMod")), ResultOk);
+    m_controllerButton = add(text(5, QStringLiteral("Steuerung")), ResultYes);
+    m_modemButton = add(text(6, QStringLiteral("Modem")), ResultRetry);
+    m_abortButton = add(text(7, QStringLiteral("Abbrechen")), ResultAbort);
     m_abortButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     layout->addLayout(buttons);
 }

@@ -4,6 +4,10 @@
 
 class QPushButton;
 
+namespace core {
+class LanguageTexts;
+}
+
 namespace shell {
 
 // "Start Select": asks how to build the monitor. Mask bit 0 shows "SysMod",
@@ -12,7 +16,8 @@ class StartSelectDialog : public QDialog {
 public:
     enum Result { ResultOk = 1, ResultCancel = 2, ResultAbort = 3, ResultRetry = 4, ResultYes = 6 };
 
-    explicit StartSelectDialog(QWidget *parent = nullptr);
+    // Without texts the built-in German ones.
+    explicit StartSelectDialog(QWidget *parent = nullptr, const core::LanguageTexts *texts = nullptr);
 
     int mask() const { return m_mask; }
     void setMask(int value) { m_mask = value; }

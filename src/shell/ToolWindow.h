@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Configuration.h"
+#include "core/LanguageEntries.h"
 
 #include <QWidget>
 
@@ -26,6 +27,8 @@ public:
     ToolWindow(QWidget *host, const Configuration &config, std::function<void(const QString &)> showHelp);
 
     QString text(int number) const { return m_config.languageText(m_sectionName, number); }
+    // An entry newer than some users' language files: the built-in text stands in where it is missing.
+    QString text(int number, const QString &builtIn) const { return core::languageText(&m_config, m_sectionName, number, builtIn); }
 
     const QString &sectionName() const { return m_sectionName; }
     int tag() const { return m_tag; }

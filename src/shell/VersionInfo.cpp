@@ -1,6 +1,7 @@
 #include "VersionInfo.h"
 
 #include "core/IniFile.h"
+#include "core/LanguageEntries.h"
 
 #include <QFileInfo>
 
@@ -19,6 +20,10 @@ VersionInfo buildVersionInfo(const Configuration &config, const QString &program
     const QString faultVersion = QFileInfo(errorFile).isFile()
         ? core::IniFile(errorFile).readString(QStringLiteral("Id"), QStringLiteral("version")) : QString();
 
+    // A label of the list in the language of the texts, in the column of the others.
+    const auto label = [&config](int number, const QString &builtIn) {
+        return QLatin1Char(' ') + core::languageText(&config, QStringLiteral("Unit99"), number, builtIn).leftJustified(11) + QStringLiteral(": ");
+    };
     VersionInfo info;
     info.title = prefix + version.left(3);
     info.lines = {
@@ -33,8 +38,8 @@ VersionInfo buildVersionInfo(const Configuration &config, const QString &program
         QStringLiteral(" data       : ") + config.getDataDir(),
         QStringLiteral(" system     : ") + config.getSystemDir(),
         QStringLiteral(" sysmod     : ") + descriptionVersion,
-        QStringLiteral(" sprache    : ") + config.languageText(QStringLiteral("Id"), QStringLiteral("version")),
-        QStringLiteral(" fehler     : ") + faultVersion,
+        label(5, QStringLiteral("sprache")) + config.languageText(QStringLiteral("Id"), QStringLiteral("version")),
+        label(6, QStringLiteral("fehler")) + faultVersion,
     };
     return info;
 }

@@ -11,11 +11,11 @@ VersionWindow::VersionWindow(QWidget *host, const Configuration &config, std::fu
                const VersionInfo &info)
     : ToolWindow(host, config, std::move(showHelp))
 {
-    heading()->setText(QStringLiteral("Information"));
+    heading()->setText(text(2, QStringLiteral("Information")));
 
     auto *layout = new QVBoxLayout();
     auto *toolBar = new QHBoxLayout();
-    m_closeButton = new QPushButton(QStringLiteral("schliessen"));
+    m_closeButton = new QPushButton(text(3, QStringLiteral("schliessen")));
     toolBar->addWidget(m_closeButton);
     toolBar->addStretch();
     layout->addLayout(toolBar);

@@ -2,6 +2,7 @@
 // monitor is wired to the modem session, the start method and its settings.
 
 #include "GuiTestSupport.h"
+#include "ProgramEnd.h"
 #include "Pty.h"
 #include "TestApp.h"
 #include "WidgetFind.h"
@@ -50,14 +51,7 @@ struct AppMonitorWiring : ::testing::Test {
         haltron->applyStartSettings();
         haltron->program().mainWindow().show();
     }
-    void TearDown() override
-    {
-        if (!haltron) return;
-        haltron->program().quit();
-        time.advance(1000);
-        haltron->program().finalize();
-        haltron.reset();
-    }
+    void TearDown() override { endProgram(haltron, time); }
 
     monitorview::MonitorWindow &window() { return *haltron->monitorWindow(); }
     QString currentTab() { return window().pages()->tabText(window().pages()->currentIndex()); }
