@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BatchProcess.h"
+#include "core/LanguageEntries.h"
 #include "shell/Configuration.h"
 #include "shell/MainController.h"
 #include "shell/MainWindow.h"
@@ -36,7 +37,11 @@ inline void wireBatch(BatchProcess &run, shell::MainController &controller, shel
         report->clear();
         report->setStyleSheet(QStringLiteral("QPlainTextEdit { background: yellow }"));
     });
-    QObject::connect(&run, &BatchProcess::captionChanged, &window, &QWidget::setWindowTitle);
+    // The visit names its run in German; the title takes the words of the language file.
+    QObject::connect(&run, &BatchProcess::captionChanged, &window, [&window, &config](QString caption) {
+        const QString builtIn = QStringLiteral("Batch Prozess");
+        window.setWindowTitle(caption.replace(builtIn, core::languageText(&config, QStringLiteral("main"), 46, builtIn)));
+    });
     QObject::connect(&run, &BatchProcess::gaugeChanged, &window, &shell::MainWindow::showGauge);
     QObject::connect(&run, &BatchProcess::logonLine, &run, [&config](const QString &line) {
         if (shell::LogonLogFile *log = config.logOnLog()) log->write(line);

@@ -49,7 +49,7 @@ QLabel *lampCaption(const QString &text, QWidget *parent)
 PortWindow::PortWindow(ComPort &port, core::TimerFactory &timers, QWidget *parent, const core::LanguageTexts *texts)
     : QWidget(parent, Qt::Tool), m_port(port), m_timers(timers), m_texts(texts), m_refresh(*this, timers, [this] { refresh(); }, RefreshMs), m_lights(timers)
 {
-    setWindowTitle(QStringLiteral("MyComPort-TEST-PROGRAMM"));
+    setWindowTitle(text(7, QStringLiteral("MyComPort-TEST-PROGRAMM")));
     auto *root = m_root = new QVBoxLayout(this);
 
     m_portGroup = new QGroupBox(portGroupTitle(m_port.view().portOpen), this);

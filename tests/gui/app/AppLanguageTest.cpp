@@ -112,7 +112,7 @@ struct GermanTexts {
             QStringLiteral("quittierung"), QStringLiteral("gesamt"),  QStringLiteral("kennung"),  QStringLiteral("rufe"),
             QStringLiteral("fahrten"),  QStringLiteral("nummer"),     QStringLiteral("sichern"),  QStringLiteral("gerät"),
             QStringLiteral("warte"),    QStringLiteral("auf"),        QStringLiteral("zu"),       QStringLiteral("oder"),
-            QStringLiteral("sprache")};
+            QStringLiteral("sprache"),  QStringLiteral("programm")};
         const QString text = shown.trimmed().toLower();
         if (text.isEmpty()) return false;
         if (text.contains(letters)) return true;
