@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace panels {
 
 namespace {
@@ -54,6 +56,9 @@ DisplayMirrorWindow::DisplayMirrorWindow(core::TimerFactory &timers, core::Chann
         edit->setReadOnly(true);
         edit->setFocusPolicy(Qt::NoFocus);
         edit->setFont(font);
+        // Its room follows the window, not its font, so the window can shrink back.
+        edit->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        edit->setMinimumHeight(edit->sizeHint().height());
         QPalette p = edit->palette();
         p.setColor(QPalette::Base, core::colourFromBgr(core::colour::Lime));
         p.setColor(QPalette::Text, Qt::black);
@@ -64,7 +69,7 @@ DisplayMirrorWindow::DisplayMirrorWindow(core::TimerFactory &timers, core::Chann
         m_rows[size_t(r)] = edit;
         rows->addWidget(edit);
     }
-    layout->addLayout(rows);
+    layout->addLayout(rows, 1);  // the rows take what the window grows
 
     auto *keys = new QHBoxLayout;
     auto *cross = new QGridLayout;
@@ -97,7 +102,7 @@ DisplayMirrorWindow::DisplayMirrorWindow(core::TimerFactory &timers, core::Chann
     side->addWidget(m_rebuildButton);
     side->addWidget(m_modeButton);
     keys->addLayout(side);
-    layout->addLayout(keys);
+    layout->addLayout(keys, 0);
 
     connect(&m_mirror, &DisplayMirror::rowChanged, this, [this](int row, const QByteArray &codes) {
         if (row >= 1 && row <= DisplayMirror::Rows) m_rows[size_t(row - 1)]->setText(DisplayMirror::displayText(codes));
@@ -112,6 +117,22 @@ DisplayMirrorWindow::DisplayMirrorWindow(core::TimerFactory &timers, core::Chann
         }
     });
     m_mirror.clearDisplay();
+    m_rowFont = font;
+    m_smallest = minimumSizeHint();
+}
+
+// The rows' characters scale with the window, by the direction it grew least,
+// so the rows never ask for more room than the window has.
+void DisplayMirrorWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_smallest.isEmpty()) return;
+    const qreal grown = qMin(qreal(width()) / m_smallest.width(), qreal(height()) / m_smallest.height());
+    const qreal scale = qMax(1.0, std::floor(grown * 10) / 10);  // steps of a tenth: no flicker while dragging
+    QFont font = m_rowFont;
+    font.setPointSizeF(m_rowFont.pointSizeF() * scale);
+    if (font == m_rows[0]->font()) return;
+    for (QLineEdit *row : m_rows) row->setFont(font);
 }
 
 QToolButton *DisplayMirrorWindow::addKey(DisplayMirror::Key key, const QString &glyph, const QString &toolTip)

@@ -2,6 +2,7 @@
 
 #include "panels/DisplayMirror.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <array>
@@ -21,7 +22,8 @@ namespace panels {
 
 // The LCD window: the four rows of the controller's display in a fixed-pitch
 // font on lime, the five operating keys, "neu" and the family switch. The
-// arrow keys, Enter and Escape of the PC's keyboard press the keys too.
+// arrow keys, Enter and Escape of the PC's keyboard press the keys too. The
+// characters grow with the window.
 class DisplayMirrorWindow : public QWidget {
 public:
     // Without texts the built-in German tool tips.
@@ -41,6 +43,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QToolButton *addKey(DisplayMirror::Key key, const QString &glyph, const QString &toolTip);
@@ -53,6 +56,8 @@ private:
     QToolButton *m_modeButton = nullptr;
     widgets::Lamp *m_tickLed = nullptr;
     QString m_memberCaption;
+    QFont m_rowFont;     // at the window's smallest size
+    QSize m_smallest;    // the window's smallest size with that font
 };
 
 }  // namespace panels

@@ -107,3 +107,22 @@ TEST_F(MirrorWindowTest, ModeButtonSwitchesFamilyAndCaption)
 }
 
 }  // namespace
+
+// The characters grow with the window by the direction it grew least; the
+// window keeps the size it was given; back at its smallest the font is as before.
+TEST_F(MirrorWindowTest, TheCharactersScaleWithTheWindow)
+{
+    const QSize smallest = window->minimumSizeHint();
+    const qreal basePoints = window->rowField(0)->font().pointSizeF();
+    window->resize(smallest * 2);
+    QApplication::processEvents();
+    EXPECT_EQ(window->size(), smallest * 2);
+    EXPECT_GE(window->rowField(0)->font().pointSizeF(), basePoints * 1.5);
+    const QFontMetrics wide(window->rowField(0)->font());
+    EXPECT_LE(wide.horizontalAdvance(QStringLiteral("MMMMMMMMMMMMMMMM")), window->rowField(0)->width());
+
+    window->resize(smallest.width() * 3, smallest.height());  // wider only: the height bounds it
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(window->rowField(0)->font().pointSizeF(), basePoints);
+    EXPECT_EQ(window->size(), QSize(smallest.width() * 3, smallest.height()));
+}
