@@ -168,19 +168,21 @@ QList<PortEntry> availablePortEntries(const QString &chosen)
     return portEntries(QSerialPortInfo::availablePorts(), chosen);
 }
 
-QString devicePortText(const QString &portText, const QString &device, const QList<PortEntry> &known)
+QString devicePortText(const QString &portText, const QString &device, const QString &adapterName)
 {
     static const QRegularExpression comPort(QStringLiteral("^COM\\d+(/|$)"));
     const QRegularExpressionMatch match = comPort.match(portText);
     if (!match.hasMatch() || device.isEmpty()) return portText;
-    QString name = device;
-    for (const PortEntry &entry : known) {
-        if (entry.path != device || entry.description.isEmpty()) continue;
-        name += QStringLiteral(" (%1)").arg(entry.description);
-        break;
-    }
+    const QString name = adapterName.isEmpty() ? device : QStringLiteral("%1 (%2)").arg(device, adapterName);
     const QString settings = portText.mid(match.capturedLength()).replace(QLatin1Char('/'), QLatin1Char(' '));
     return settings.isEmpty() ? name : name + QLatin1Char(' ') + settings;
+}
+
+QString adapterName(const QString &device)
+{
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        if (info.systemLocation() == device) return info.description();
+    return {};
 }
 
 QString userSettingsFile() { return core::userConfigDir() + QStringLiteral("/haltron-user.ini"); }

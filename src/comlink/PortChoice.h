@@ -73,10 +73,12 @@ QList<PortEntry> portEntries(const QList<QSerialPortInfo> &found, const QString 
 QList<PortEntry> availablePortEntries(const QString &chosen);
 
 // The open line as the status bar names it: the device path, the adapter's
-// name where the known entries give one, then the port text's settings
+// name where there is one, then the port text's settings
 // ("/dev/ttyUSB0 (FT232R USB UART) 19200 8N1"). A text that names no COM port
 // ("CLOSED") stays as it is.
-QString devicePortText(const QString &portText, const QString &device, const QList<PortEntry> &known);
+QString devicePortText(const QString &portText, const QString &device, const QString &adapterName);
+// The adapter's name as enumeration describes the device; empty for a pseudo-terminal or a link.
+QString adapterName(const QString &device);
 
 // The user's own settings file: $XDG_CONFIG_HOME/haltron/haltron-user.ini
 // (~/.config when unset). The program's INI is never written.

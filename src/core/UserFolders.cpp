@@ -4,15 +4,13 @@
 
 namespace core {
 
-namespace {
-QString xdgDir(const char *variable, const QString &fallback)
+QString xdgFolder(const char *variable, const QString &homeDir, const QString &homeFallback)
 {
     QString base = qEnvironmentVariable(variable);
-    if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + fallback;
+    if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir(homeDir).filePath(homeFallback);
     return base + QStringLiteral("/haltron");
 }
-}  // namespace
 
-QString userConfigDir() { return xdgDir("XDG_CONFIG_HOME", QStringLiteral("/.config")); }
+QString userConfigDir() { return xdgFolder("XDG_CONFIG_HOME", QDir::homePath(), QStringLiteral(".config")); }
 
 }  // namespace core

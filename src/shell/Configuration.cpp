@@ -56,7 +56,7 @@ void Configuration::initConfiguration(const StartEnvironment &env)
     m_iniFileName = findIniFile();
     m_iniOk = !m_iniFileName.isEmpty();
     if (m_iniOk) m_mainIni.load(m_iniFileName);
-    m_baseDir = m_iniOk ? resolveBase(m_mainIni.readString(QStringLiteral("files"), QStringLiteral("base"))) : QString();
+    m_baseDir = m_iniOk ? resolveBaseFolder(m_iniFileName, m_mainIni.readString(QStringLiteral("files"), QStringLiteral("base"))) : QString();
 
     struct DirKey { const char *key; QString *dir; };
     const DirKey dirs[] = {
@@ -120,11 +120,9 @@ QString Configuration::firstStartIni(const QString &delivered)
     return delivered;
 }
 
-// An empty or relative base is taken relative to the INI file's own folder,
-// so one INI with its data folder can be moved or started from anywhere.
-QString Configuration::resolveBase(const QString &value) const
+QString resolveBaseFolder(const QString &iniFile, const QString &value)
 {
-    const QDir iniDir = QFileInfo(m_iniFileName).absoluteDir();
+    const QDir iniDir = QFileInfo(iniFile).absoluteDir();
     if (value.isEmpty()) return iniDir.absolutePath();
     if (value.startsWith(QLatin1Char('/'))) return value;
     return QDir::cleanPath(iniDir.absoluteFilePath(value));

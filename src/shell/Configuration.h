@@ -25,6 +25,10 @@ struct StartEnvironment {
     QString desktopLanguage = QStringLiteral("de");
 };
 
+// The [files] base folder of an INI file: an empty or relative value is taken
+// from the INI file's own folder, so one INI with its data folder can be moved.
+QString resolveBaseFolder(const QString &iniFile, const QString &value);
+
 // Turns a [logfiles] reports value into flag bits: character k (1-based) set
 // to "1" sets bit k-1; "?" counts as empty; only the first 21 characters count.
 quint32 parseReportFlags(const QString &value, QString *paddedText = nullptr);
@@ -105,7 +109,6 @@ private:
     QString findIniFile();
     QString userIniFile() const;
     QString firstStartIni(const QString &delivered);
-    QString resolveBase(const QString &value) const;
     void noteLogError(const QString &text);
     void applyLogTexts();
     void createMainLog();

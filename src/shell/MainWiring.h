@@ -21,7 +21,7 @@ inline void wireMainController(MainController &controller, comlink::ComPort &por
     // The port panel names the device itself, not the COM number of the texts.
     QObject::connect(&port, &comlink::ComPort::portTextChanged, &controller, [&controller, &port](const QString &text) {
         const QString device = port.openDevice();
-        controller.showPortText(device.isEmpty() ? text : comlink::devicePortText(text, device, comlink::availablePortEntries({})));
+        controller.showPortText(device.isEmpty() ? text : comlink::devicePortText(text, device, comlink::adapterName(device)));
     });
     QObject::connect(&queue, &protocol::TransferQueue::queueError, &controller, &MainController::queueError);
 }

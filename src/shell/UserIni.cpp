@@ -1,7 +1,10 @@
 #include "UserIni.h"
 
+#include "Configuration.h"
+
 #include "core/FileWrite.h"
 #include "core/IniFile.h"
+#include "core/UserFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,22 +13,6 @@
 namespace shell {
 
 namespace {
-
-QString xdgPlace(const char *variable, const QString &homeDir, const QString &fallback)
-{
-    QString base = qEnvironmentVariable(variable);
-    if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir(homeDir).filePath(fallback);
-    return base + QStringLiteral("/haltron");
-}
-
-// The delivered INI's base folder as the configuration resolves it.
-QString deliveredBase(const QString &deliveredIni, const core::IniFile &ini)
-{
-    const QDir iniDir = QFileInfo(deliveredIni).absoluteDir();
-    const QString base = ini.readString(QStringLiteral("files"), QStringLiteral("base"));
-    if (base.isEmpty()) return iniDir.absolutePath();
-    return base.startsWith(QLatin1Char('/')) ? base : QDir::cleanPath(iniDir.absoluteFilePath(base));
-}
 
 // A delivered file the user changes, copied once into the user's folder.
 void copyOnce(const QString &from, const QString &to)
@@ -37,14 +24,14 @@ void copyOnce(const QString &from, const QString &to)
 
 UserPlaces userPlaces(const QString &homeDir)
 {
-    return {xdgPlace("XDG_STATE_HOME", homeDir, QStringLiteral(".local/state")),
-            xdgPlace("XDG_DATA_HOME", homeDir, QStringLiteral(".local/share"))};
+    return {core::xdgFolder("XDG_STATE_HOME", homeDir, QStringLiteral(".local/state")),
+            core::xdgFolder("XDG_DATA_HOME", homeDir, QStringLiteral(".local/share"))};
 }
 
 bool makeUserIni(const QString &deliveredIni, const QString &userIni, const UserPlaces &places, QString *why)
 {
     core::IniFile ini(deliveredIni);
-    const QString base = deliveredBase(deliveredIni, ini);
+    const QString base = resolveBaseFolder(deliveredIni, ini.readString(QStringLiteral("files"), QStringLiteral("base")));
     const QString logs = places.stateDir + QStringLiteral("/log");
     const QString files = places.dataDir + QStringLiteral("/files");
     const QString exports = places.dataDir + QStringLiteral("/export");

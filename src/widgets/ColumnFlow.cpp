@@ -45,13 +45,15 @@ void ColumnFlow::arrange(int columns)
         while (QLayoutItem *item = column->takeAt(0)) delete item;
     int total = 0;
     for (const QWidget *section : m_sections) total += section->sizeHint().height();
-    // The left column takes sections until it holds about half the height.
+    // The left column takes sections until it holds about half the height;
+    // the rest go right, in their order.
     int leftHeight = 0;
+    bool right = false;
     for (QWidget *section : m_sections) {
-        const bool left = columns == 1 || leftHeight == 0 || leftHeight + section->sizeHint().height() / 2 <= total / 2;
-        (left ? m_left : m_right)->addWidget(section);
-        if (left) leftHeight += section->sizeHint().height();
-        else leftHeight = total;  // the order stays: once right, the rest goes right
+        const int height = section->sizeHint().height();
+        right = right || (columns == 2 && leftHeight > 0 && leftHeight + height / 2 > total / 2);
+        (right ? m_right : m_left)->addWidget(section);
+        leftHeight += height;
     }
     m_left->addStretch(1);
     m_right->addStretch(1);

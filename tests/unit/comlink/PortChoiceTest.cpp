@@ -232,20 +232,17 @@ TEST_F(PortChoiceTest, AccessProblemsFoundAsAnUnprivilegedUser)
 
 TEST(PortChoice, TheStatusTextNamesTheOpenDevice)
 {
-    PortEntry adapter;
-    adapter.path = QStringLiteral("/dev/ttyUSB0");
-    adapter.description = QStringLiteral("FT232R USB UART");
-    const QList<PortEntry> known{adapter};
-    struct { const char *portText, *device, *shown; } cases[] = {
-        {"COM1/19200/8N1", "/dev/ttyUSB0", "/dev/ttyUSB0 (FT232R USB UART) 19200 8N1"},
-        {"COM1/19200/8N1/MODEM", "/dev/pts/4", "/dev/pts/4 19200 8N1 MODEM"},
-        {"COM12", "/tmp/line", "/tmp/line"},
-        {"CLOSED", "/dev/ttyUSB0", "CLOSED"},
-        {"COMx/19200", "/dev/ttyUSB0", "COMx/19200"},
-        {"COM1/19200/8N1", "", "COM1/19200/8N1"},
+    struct { const char *portText, *device, *adapter, *shown; } cases[] = {
+        {"COM1/19200/8N1", "/dev/ttyUSB0", "FT232R USB UART", "/dev/ttyUSB0 (FT232R USB UART) 19200 8N1"},
+        {"COM1/19200/8N1/MODEM", "/dev/pts/4", "", "/dev/pts/4 19200 8N1 MODEM"},
+        {"COM12", "/tmp/line", "", "/tmp/line"},
+        {"CLOSED", "/dev/ttyUSB0", "FT232R USB UART", "CLOSED"},
+        {"COMx/19200", "/dev/ttyUSB0", "FT232R USB UART", "COMx/19200"},
+        {"COM1/19200/8N1", "", "", "COM1/19200/8N1"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(comlink::devicePortText(QString::fromLatin1(c.portText), QString::fromLatin1(c.device), known),
+        EXPECT_EQ(comlink::devicePortText(QString::fromLatin1(c.portText), QString::fromLatin1(c.device), QString::fromLatin1(c.adapter)),
                   QString::fromLatin1(c.shown))
             << c.portText;
+    EXPECT_EQ(comlink::adapterName(QStringLiteral("/dev/haltron-no-such-device")), QString());
 }
