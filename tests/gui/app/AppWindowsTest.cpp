@@ -35,17 +35,25 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
 
 // A 1920 x 1080 screen before the application object exists, so a maximised
-// window has room to grow.
+// window has room to grow. One file per process: ctest runs the cases of this
+// file side by side, and a reader must never see another's half-written file.
 const bool bigScreen = [] {
-    const QString file = QDir::temp().filePath(QStringLiteral("haltron-test-screen.json"));
+    const QString file = QDir::temp().filePath(QStringLiteral("haltron-test-screen-%1.json").arg(::getpid()));
     writeText(file, QStringLiteral(R"({"screens":[{"name":"big","x":0,"y":0,"width":1920,"height":1080,)"
                                    R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})"));
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file).toLocal8Bit());
+    static const std::string made = file.toStdString();
+    std::atexit([] { std::remove(made.c_str()); });
     return true;
 }();
 
