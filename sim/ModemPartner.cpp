@@ -28,6 +28,10 @@ ModemPartner::ModemPartner(comlink::SerialLine &line, core::TimerFactory &timers
         };
     }
     m_line.onReadyRead = [this] { readLine(); };
+    if (m_options.noModem) {
+        m_connected = true;
+        goOnline();
+    }
 }
 
 ModemPartner::~ModemPartner() { m_line.onReadyRead = nullptr; }
@@ -37,7 +41,8 @@ void ModemPartner::readLine()
     for (char c : m_line.read(m_line.bytesAvailable())) {
         if (m_online) {
             m_framed.receive(QByteArray(1, c));
-            watchDataText(c);
+            if (m_options.noModem) watchNewConnection(c);
+            else watchDataText(c);
         } else {
             commandByte(c);
         }
@@ -127,6 +132,17 @@ void ModemPartner::hangUp(const QByteArray &why)
 }
 
 // --- data mode ------------------------------------------------------------
+
+void ModemPartner::watchNewConnection(char c)
+{
+    if (c == '\r') {
+        if (m_dataText.trimmed().toUpper().endsWith("AT01")) m_framed.resetSync();
+        m_dataText.clear();
+        return;
+    }
+    if (c < 0x20 || c > 0x7E) m_dataText.clear();
+    else if (m_dataText.size() < DataTextLimit) m_dataText += c;
+}
 
 void ModemPartner::watchDataText(char c)
 {

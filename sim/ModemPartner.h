@@ -26,6 +26,10 @@ struct ModemOptions {
     int baud = 0;                            // replies paced at this line speed; 0: at once
     quint32 seed = 1;
     QByteArray partnerName = "QRXSIM";
+    // No modem in front (a device server on the controller's port): the framed
+    // protocol from the start; "AT01", which the PC sends at every new
+    // connection, starts a new synchronisation.
+    bool noModem = false;
 };
 
 // A Hayes modem with the controller behind it. In command mode it answers AT
@@ -62,6 +66,7 @@ private:
     void goOnline();
     void hangUp(const QByteArray &why = {});
     void watchDataText(char c);
+    void watchNewConnection(char c);
     void escape();
     QByteArray answer(const QByteArray &telegram);
 

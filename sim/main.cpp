@@ -8,6 +8,7 @@
 #include "Line401Partner.h"
 #include "ModemPartner.h"
 #include "PtyLine.h"
+#include "TcpServerLine.h"
 
 #include "core/Bytes.h"
 #include "core/EventLoop.h"
@@ -28,6 +29,7 @@ namespace {
 struct Options {
     bool pty = false;
     QString device;
+    QString tcpPort;
     QString link;
     bool trace = false;
     sim::InstallationSetup installation;
@@ -111,6 +113,7 @@ bool parseOptions(const QStringList &arguments, Options &options, QString &error
     parser.addOptions({
         {QStringLiteral("pty"), QStringLiteral("Serve a new pseudo-terminal; its path is the first line of output.")},
         {QStringLiteral("device"), QStringLiteral("Serve this serial device."), QStringLiteral("path")},
+        {QStringLiteral("tcp"), QStringLiteral("Serve a raw TCP port on 127.0.0.1, as a device server would (0: a free one); the address is the first line of output."), QStringLiteral("port")},
         {QStringLiteral("link"), QStringLiteral("With --pty: also make this symbolic link to it, so a restarted stand-in keeps one name."), QStringLiteral("path")},
         {QStringLiteral("lifts"), QStringLiteral("Lifts behind the group controller (1-4)."), QStringLiteral("n"), QStringLiteral("1")},
         {QStringLiteral("floors"), QStringLiteral("Floors of each lift (2-40)."), QStringLiteral("n"), QStringLiteral("8")},
@@ -127,6 +130,7 @@ bool parseOptions(const QStringList &arguments, Options &options, QString &error
         {QStringLiteral("reset-every"), QStringLiteral("The controller resets itself every s seconds (silent while it restarts)."), QStringLiteral("s"), QStringLiteral("0")},
         {QStringLiteral("wrong-hello"), QStringLiteral("Answer the greeting F1 00 with F1 02.")},
         {QStringLiteral("modem"), QStringLiteral("A modem in front: AT commands, then the framed protocol instead of the 401 line.")},
+        {QStringLiteral("framed"), QStringLiteral("The framed protocol on the controller's modem port, with no modem (a device server in front).")},
         {QStringLiteral("dial-seconds"), QStringLiteral("With --modem: seconds from the dial command to its result."), QStringLiteral("s"), QStringLiteral("2")},
         {QStringLiteral("dial-result"), QStringLiteral("With --modem: how every call ends: connect, busy, nocarrier or none (no reply)."), QStringLiteral("result"), QStringLiteral("connect")},
         {QStringLiteral("hangup-after"), QStringLiteral("With --modem: the carrier drops this many seconds after CONNECT (NO CARRIER)."), QStringLiteral("s"), QStringLiteral("0")},
@@ -145,9 +149,10 @@ bool parseOptions(const QStringList &arguments, Options &options, QString &error
     }
     options.pty = parser.isSet(QStringLiteral("pty"));
     options.device = parser.value(QStringLiteral("device"));
+    options.tcpPort = parser.value(QStringLiteral("tcp"));
     options.link = parser.value(QStringLiteral("link"));
-    if (options.pty == !options.device.isEmpty()) {
-        error = QStringLiteral("give either --pty or --device PATH");
+    if (int(options.pty) + int(!options.device.isEmpty()) + int(!options.tcpPort.isEmpty()) != 1) {
+        error = QStringLiteral("give one of --pty, --device PATH or --tcp PORT");
         return false;
     }
     int seed = 1, traffic = 45;
@@ -180,7 +185,8 @@ bool parseOptions(const QStringList &arguments, Options &options, QString &error
         || !parseFraction(parser, QStringLiteral("noise"), options.partner.noise, error)
         || !parseFraction(parser, QStringLiteral("nak"), options.modemOptions.nakRate, error))
         return false;
-    options.modem = parser.isSet(QStringLiteral("modem"));
+    options.modemOptions.noModem = parser.isSet(QStringLiteral("framed"));
+    options.modem = parser.isSet(QStringLiteral("modem")) || options.modemOptions.noModem;
     options.modemOptions.hangupAfterMs = hangupAfter * 1000;
     options.modemOptions.baud = options.partner.baud;
     options.modemOptions.dialMs = dialSeconds * 1000;
@@ -211,6 +217,11 @@ int main(int argc, char *argv[])
         where = pty->slavePath();
         if (!options.link.isEmpty() && !makeLink(options.link, where, error)) return fail(error);
         line = std::move(pty);
+    } else if (!options.tcpPort.isEmpty()) {
+        auto server = std::make_unique<sim::TcpServerLine>();
+        if (!server->open(options.tcpPort)) return fail(server->errorText());
+        where = server->address();
+        line = std::move(server);
     } else {
         line = std::make_unique<comlink::QtSerialLine>(comlink::QtSerialLine::Handshake::None);
         if (!line->open(options.device, options.partner.baud))

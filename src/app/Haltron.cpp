@@ -169,6 +169,7 @@ void Haltron::bindPortPickers(QWidget *mainWindow)
         return config.languageText(section, ident);
     };
     m_serial.setProblemTexts(comlink::PortProblemTexts::fromLanguage(texts));
+    m_serial.setRemoteSettings(comlink::remotePortSettings(m_program.config().mainIni()));
     auto *dialog = new comlink::PortPickerDialog(mainWindow);
     m_portPicker = dialog;
     for (comlink::PortPicker *picker : {m_portWindow->picker(), dialog->picker()}) {

@@ -4,7 +4,7 @@
 #include "comlink/ComPort.h"
 #include "comlink/FramedLink.h"
 #include "comlink/ModemControl.h"
-#include "comlink/QtSerialLine.h"
+#include "comlink/DeviceLine.h"
 #include "monitor/ControllerFunctions.h"
 #include "monitor/FaultLog.h"
 #include "monitor/MonitorControl.h"
@@ -132,7 +132,7 @@ private:
     void showChosenMember();
 
     core::TimerFactory &m_timers;
-    comlink::QtSerialLine m_serial;
+    comlink::DeviceLine m_serial;
     comlink::ComPort m_port;
     comlink::FramedLink m_framedLink;
     protocol::TransferQueue m_queue;

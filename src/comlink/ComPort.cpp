@@ -17,12 +17,17 @@ ComPort::ComPort(SerialLine &line, core::TimerFactory &timers)
 {
     m_line.onReadyRead = [this] { onReadyRead(); };
     m_line.onError = [this](const QString &text) { onLineError(text); };
+    m_line.onPeerReached = [this] {
+        appLog(QStringLiteral("myport: %1: connected").arg(m_openDevice));
+        emit peerReached();
+    };
 }
 
 ComPort::~ComPort()
 {
     m_line.onReadyRead = nullptr;
     m_line.onError = nullptr;
+    m_line.onPeerReached = nullptr;
 }
 
 bool ComPort::openPort(int comNumber)
@@ -224,6 +229,7 @@ void ComPort::onLineError(const QString &text)
     showPortMessage(text);
     closePort();
     setLinkState(false);
+    emit lineBroken(text);
 }
 
 void ComPort::receiveText(const QByteArray &data)

@@ -54,6 +54,10 @@ public:
     QByteArray readChars(int count) override;
     qint64 bytesAvailable() const;
     bool isOpen() const { return m_line.isOpen(); }
+    // The line is a device server's over the network: no modem to talk to.
+    bool isNetworkLine() const { return m_line.isNetwork(); }
+    // A network line's far end is reached (the signal peerReached follows the open); a device at once.
+    bool isPeerReached() const { return m_line.isOpen() && m_line.peerReached(); }
     // The steady idle handed to the line and taken back (SerialLine).
     bool startIdleExchange(quint8 byte, quint8 reply) { return !m_portClosed && m_line.isOpen() && m_line.startIdleExchange(byte, reply); }
     IdleExchangeReport idleExchangeStatus() const { return m_line.idleExchangeStatus(); }
@@ -146,6 +150,10 @@ public:
 signals:
     void linkChanged(bool up);
     void linkLost();
+    // The line failed under its owner (a pulled adapter, a dropped connection), with the reason.
+    void lineBroken(const QString &text);
+    // A network line reached its far end.
+    void peerReached();
     // A link lamp was clicked while the link was (linked) up: the owner of the line starts or stops it.
     void linkActionRequested(bool linked);
     // The modem's connect lamp, and the CONNECT itself once the view shows it.

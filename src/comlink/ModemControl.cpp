@@ -30,7 +30,16 @@ ModemControl::ModemControl(ComPort &port, FramedLink &framedLink, core::TimerFac
     });
     connect(&m_modem, &HayesModem::connectFailed, this, &ModemControl::onConnectFailed);
     connect(&m_framedLink, &FramedLink::linkError, this, &ModemControl::reportLinkError);
-    connect(&m_port, &ComPort::modemHangupWanted, this, [this] { m_modem.hangUpNow(); });
+    connect(&m_port, &ComPort::modemHangupWanted, this, [this] {
+        if (!m_port.isNetworkLine()) m_modem.hangUpNow();
+    });
+    // A device server answers in place of the modem: reaching it is the CONNECT.
+    connect(&m_port, &ComPort::peerReached, this, [this] {
+        if (m_connectAwaited && !m_port.isConnected()) onModemConnected();
+    });
+    connect(&m_port, &ComPort::lineBroken, this, [this](const QString &reason) {
+        if (m_connectAwaited && !m_port.isConnected()) onConnectFailed(reason);
+    });
     connect(&m_port, &ComPort::okReceived, this, [this] {
         if (auto next = m_onOk) next();  // a copy: the step may wait for the next "OK"
     });
@@ -97,6 +106,10 @@ void ModemControl::modemTest(TextProc onReady)
 
 void ModemControl::runInit(std::function<void()> then)
 {
+    if (m_port.isNetworkLine()) {
+        then();  // nothing to initialise on a device server
+        return;
+    }
     m_port.setModemUsed(true);
     const ModemSettings s = readSettings ? readSettings() : ModemSettings{};
     m_port.setAskModemCmd(s.askModem);
@@ -132,6 +145,10 @@ void ModemControl::beginTest(TextProc onReady)
         v.modemId.clear();
         v.modemOpen = false;
     });
+    if (m_port.isNetworkLine()) {
+        testNetworkLine();
+        return;
+    }
     progress(m_port, QStringLiteral("wait-0"));
     after(TestWaitMs, [this] { testAfterWait(); });
 }
@@ -152,6 +169,23 @@ void ModemControl::testAfterWait()
     setStatus({});
     m_port.clearLastLine();
     sendAwaitingOk(QByteArrayLiteral("AT\r"), [this] { testFirstOk(); });
+}
+
+// A device server has no modem to test: the open line is the ready one, named by its address.
+void ModemControl::testNetworkLine()
+{
+    if (!m_port.isOpen() || m_port.portClosed()) {
+        finishTest({});
+        return;
+    }
+    m_port.updateView([this](ComPort::View &v) {
+        v.status = m_port.openDevice();
+        v.portLabel = m_port.portText();
+        v.modemOpen = true;
+        v.modemIdentity = ComPort::ModemIdentity::Read;
+        v.modemId = m_port.openDevice();
+    });
+    finishTest(m_port.portText());
 }
 
 void ModemControl::sendAwaitingOk(const QByteArray &command, std::function<void()> onOk)
@@ -202,7 +236,7 @@ bool ModemControl::dial(const QString &number, TextProc onLinked, TextProc onErr
         if (onError) onError({});
         return false;
     }
-    m_port.setModemUsed(true);  // so that the end of the program hangs up
+    if (!m_port.isNetworkLine()) m_port.setModemUsed(true);  // so that the end of the program hangs up
     converse([this, number, onLinked = std::move(onLinked), onError = std::move(onError)] {
         startDial(number, onLinked, onError);
     }, true);
@@ -215,6 +249,10 @@ void ModemControl::startDial(const QString &number, TextProc onLinked, TextProc 
     m_onLinkError = std::move(onError);
     m_onLinked = std::move(onLinked);
     m_connectAwaited = true;
+    if (m_port.isNetworkLine()) {
+        connectNetworkLine();
+        return;
+    }
     setStatus(number);
     m_port.appLog(QStringLiteral("wähle: ") + number);
     if (m_modem.callInProgress()) m_modem.cancelCall();
@@ -224,6 +262,19 @@ void ModemControl::startDial(const QString &number, TextProc onLinked, TextProc 
         return;
     }
     m_modem.dial(number);
+}
+
+void ModemControl::connectNetworkLine()
+{
+    const QString address = m_port.configuredDevice();
+    setStatus(address);
+    m_port.appLog(QStringLiteral("verbinde: ") + address);
+    // A hang-up closed the connection: the port opens (connects) again.
+    if ((!m_port.isOpen() || m_port.portClosed()) && !m_port.openPort(m_port.comNumber())) {
+        onConnectFailed(m_port.lastOpenError());
+        return;
+    }
+    if (m_port.isPeerReached()) onModemConnected();
 }
 
 void ModemControl::onModemConnected()
@@ -252,6 +303,11 @@ void ModemControl::hangUp()
     m_modem.cancelCall();
     // The line is dropped now, so the next dial is not refused as "in data mode".
     if (m_port.dataMode() || m_port.isConnected()) m_port.connectLedChange(false);
+    if (m_port.isNetworkLine()) {
+        // Hanging up a device server's line is ending the connection.
+        if (m_port.isOpen()) m_port.closePort();
+        return;
+    }
     if (m_modem.hangingUp()) return;
     converse([this] {
         m_busy = true;
@@ -373,7 +429,7 @@ void ModemControl::onPartnerName(const QByteArray &frame)
 
 void ModemControl::carrierTick()
 {
-    if (!m_modem.carrier()) {
+    if (m_port.isNetworkLine() ? !m_port.isPeerReached() : !m_modem.carrier()) {
         m_dialogueTimer->stop();
         m_port.connectLedChange(false);
         // The modem talks in text again; a transfer in flight cannot finish.

@@ -97,6 +97,7 @@ private:
     void runInit(std::function<void()> then);
     void sendCommand(const QString &command);
     void beginTest(TextProc onReady);
+    void testNetworkLine();
     void testAfterWait();
     // Sends a test command; onOk follows its "OK", a reply time-out fails the test.
     void sendAwaitingOk(const QByteArray &command, std::function<void()> onOk);
@@ -105,6 +106,7 @@ private:
     void finishTest(const QString &portText);
     void after(int ms, std::function<void()> step);
     void startDial(const QString &number, TextProc onLinked, TextProc onError);
+    void connectNetworkLine();
     void onModemConnected();
     void onConnectFailed(const QString &reason);
     void startSyncAfterConnect();

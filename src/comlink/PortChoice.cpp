@@ -117,7 +117,9 @@ PortProblemTexts PortProblemTexts::fromLanguage(const std::function<QString(cons
     if (!text) return texts;
     core::takeLanguageEntries([&text](int number) { return text(QStringLiteral("portpicker"), QString::number(number)); },
                               {{20, &texts.missing}, {21, &texts.busy}, {22, &texts.busyUnknown}, {23, &texts.noPermission},
-                               {24, &texts.lockFolder}});
+                               {24, &texts.lockFolder}, {26, &texts.badAddress}, {27, &texts.refused},
+                               {28, &texts.unknownHost}, {29, &texts.connectTimeout}, {30, &texts.closedByPeer},
+                               {31, &texts.peerSilent}});
     return texts;
 }
 
@@ -208,6 +210,27 @@ QString startDevice(const core::IniFile &ini, const QString &settingsFile)
     const QString user = readUserPort(settingsFile);
     if (!user.isEmpty()) return user;
     return ini.readString(QStringLiteral("comport"), QStringLiteral("device"));
+}
+
+}  // namespace comlink
+
+namespace comlink {
+
+RemotePortSettings remotePortSettings(const core::IniFile &ini)
+{
+    const QString section = QStringLiteral("comport");
+    RemotePortSettings s;
+    const int baud = ini.readInteger(section, QStringLiteral("baud"), s.baud);
+    if (baud >= 50 && baud <= 4000000) s.baud = baud;
+    const int dataBits = ini.readInteger(section, QStringLiteral("databits"), s.dataBits);
+    if (dataBits >= 5 && dataBits <= 8) s.dataBits = dataBits;
+    const QString parity = ini.readString(section, QStringLiteral("parity")).trimmed().toUpper();
+    if (parity.size() == 1 && QStringLiteral("NOEMS").contains(parity)) s.parity = parity.at(0).toLatin1();
+    const int stopBits = ini.readInteger(section, QStringLiteral("stopbits"), s.stopBits);
+    if (stopBits == 1 || stopBits == 2) s.stopBits = stopBits;
+    const QString handshake = ini.readString(section, QStringLiteral("handshake")).trimmed().toLower();
+    if (handshake == QLatin1String("none")) s.rtsCts = false;
+    return s;
 }
 
 }  // namespace comlink

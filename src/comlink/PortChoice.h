@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comlink/TelnetCodec.h"
 #include "core/FileWrite.h"
 
 #include <QList>
@@ -55,8 +56,17 @@ struct PortProblemTexts {
         QStringLiteral("%1: keine Berechtigung: Benutzer in die Gruppe %2 aufnehmen: sudo usermod -aG %2 %3 (danach neu anmelden)");
     // %2 the folder
     QString lockFolder = QStringLiteral("%1: Sperrordner %2 nicht beschreibbar: Schreibrecht geben: sudo chmod 1777 %2");
+    // A network line's failures (%1 the address).
+    QString badAddress = QStringLiteral("%1: keine gültige Netzadresse: tcp://Rechner:Port oder rfc2217://Rechner:Port");
+    QString refused = QStringLiteral("%1: Verbindung abgewiesen: läuft der Geräteserver, stimmt der Port?");
+    QString unknownHost = QStringLiteral("%1: Rechner unbekannt: Namen prüfen");
+    // %2 the seconds waited
+    QString connectTimeout = QStringLiteral("%1: keine Antwort nach %2 s: Adresse und Netz prüfen");
+    QString closedByPeer = QStringLiteral("%1: Verbindung vom Geräteserver beendet");
+    // %2 the system's words
+    QString peerSilent = QStringLiteral("%1: Gegenstelle antwortet nicht mehr (%2)");
 
-    // Entries 20 to 24 of section "portpicker"; text(section, ident) gives an
+    // Entries 20 to 24 and 26 to 31 of section "portpicker"; text(section, ident) gives an
     // entry, empty or its own ident when missing.
     static PortProblemTexts fromLanguage(const std::function<QString(const QString &section, const QString &ident)> &text);
 };
@@ -89,5 +99,9 @@ core::WriteOutcome writeUserPort(const QString &path, const QString &settingsFil
 // The device to open at start: the user's choice, else [comport] device of the
 // INI (empty: COM port n of [comport] port).
 QString startDevice(const core::IniFile &ini, const QString &settingsFile = userSettingsFile());
+// What an RFC 2217 device server is asked to set: [comport] baud, databits,
+// parity (N, O, E, M, S), stopbits and handshake (rtscts or none); 19200 8N1
+// with RTS/CTS where a key is missing or out of range.
+RemotePortSettings remotePortSettings(const core::IniFile &ini);
 
 }  // namespace comlink

@@ -70,6 +70,11 @@ public:
     virtual IdleExchangeReport idleExchangeStatus() const { return {}; }
     // Takes the line back at once; what happened since the start.
     virtual IdleExchangeReport stopIdleExchange() { return {}; }
+    // A network line reaches its far end some time after open() (onPeerReached);
+    // until then what is written waits. A device is there at once.
+    virtual bool peerReached() const { return isOpen(); }
+    // A line carried over the network; the modem dialogue is then skipped.
+    virtual bool isNetwork() const { return false; }
     // Data carrier detect; nullopt when the line cannot tell.
     std::optional<bool> carrier() const
     {
@@ -80,6 +85,7 @@ public:
     // Set by the owner of the line.
     std::function<void()> onReadyRead;
     std::function<void(const QString &)> onError;  // the line broke (unplugged adapter)
+    std::function<void()> onPeerReached;           // a network line reached its far end
 };
 
 // Device path of COM port n, unless [comport] device names one.

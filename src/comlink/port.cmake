@@ -1,6 +1,9 @@
 # The serial line on real devices and the port logic (PortWindow).
 target_sources(haltron_comlink_logic PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/QtSerialLine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TelnetCodec.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NetworkLine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DeviceLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IdleExchange.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LowLatency.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LineLights.cpp

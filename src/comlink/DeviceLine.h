@@ -1,0 +1,43 @@
+#pragma once
+
+#include "comlink/NetworkLine.h"
+#include "comlink/QtSerialLine.h"
+
+namespace comlink {
+
+// The program's line: a serial device, or a device server's port over the
+// network when the name is an address ("tcp://host:port",
+// "rfc2217://host:port"). Each open picks by the name; the owner sees one line.
+class DeviceLine : public SerialLine {
+public:
+    DeviceLine();
+    ~DeviceLine() override;
+
+    bool open(const QString &device, int baud = 19200) override;
+    void close() override { m_active->close(); }
+    bool isOpen() const override { return m_active->isOpen(); }
+    QString errorText() const override { return m_active->errorText(); }
+    bool peerReached() const override { return m_active->peerReached(); }
+    bool isNetwork() const override { return m_active->isNetwork(); }
+
+    qint64 write(const QByteArray &data) override { return m_active->write(data); }
+    QByteArray read(qint64 maxBytes) override { return m_active->read(maxBytes); }
+    qint64 bytesAvailable() const override { return m_active->bytesAvailable(); }
+
+    bool setDtr(bool on) override { return m_active->setDtr(on); }
+    ControlLines controlLines() const override { return m_active->controlLines(); }
+    QString lowLatencyText() const override { return m_active->lowLatencyText(); }
+    bool startIdleExchange(quint8 byte, quint8 reply) override { return m_active->startIdleExchange(byte, reply); }
+    IdleExchangeReport idleExchangeStatus() const override { return m_active->idleExchangeStatus(); }
+    IdleExchangeReport stopIdleExchange() override { return m_active->stopIdleExchange(); }
+
+    void setProblemTexts(const PortProblemTexts &texts);
+    void setRemoteSettings(const RemotePortSettings &settings) { m_network.setRemoteSettings(settings); }
+
+private:
+    QtSerialLine m_device;
+    NetworkLine m_network;
+    SerialLine *m_active = &m_device;
+};
+
+}  // namespace comlink

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "comlink/PortChoice.h"
+#include "comlink/SerialLine.h"
+#include "comlink/TelnetCodec.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <optional>
+
+namespace comlink {
+
+// Where a network line goes: "tcp://host:port" (bytes as they are) or
+// "rfc2217://host:port" (telnet with the COM port option).
+struct NetworkAddress {
+    enum class Kind { Raw, Rfc2217 };
+    Kind kind = Kind::Raw;
+    QString host;
+    quint16 port = 0;
+
+    // Whether a device name is meant as a network address (well formed or not).
+    static bool named(const QString &device);
+    // nullopt for a malformed address: no host, no port, or a port outside 1..65535.
+    static std::optional<NetworkAddress> parse(const QString &device);
+};
+
+// The serial line of a device server, carried over TCP. open() starts the
+// connection and returns at once, so nothing waits on the network; what is
+// written meanwhile goes out once the far end is reached (onPeerReached).
+// A connection that fails or drops is a lost line (onError), with the reason
+// in the user's words.
+class NetworkLine : public SerialLine {
+public:
+    static constexpr int ConnectTimeoutMs = 10000;
+    // How long an RFC 2217 server may take to answer the negotiation before the data goes anyway.
+    static constexpr int NegotiationTimeoutMs = 2000;
+    // A peer that takes no data and answers no keep-alive for this long is gone.
+    static constexpr int PeerSilenceMs = 10000;
+
+    NetworkLine();
+    ~NetworkLine() override;
+
+    bool open(const QString &device, int baud = 19200) override;
+    void close() override;
+    bool isOpen() const override { return m_open; }
+    QString errorText() const override { return m_error; }
+    bool peerReached() const override { return m_open && m_reached; }
+    bool isNetwork() const override { return true; }
+
+    qint64 write(const QByteArray &data) override;
+    QByteArray read(qint64 maxBytes) override;
+    qint64 bytesAvailable() const override { return m_received.size(); }
+
+    // A device server's DTR is its own business: nothing to set here (not an error).
+    bool setDtr(bool) override { return false; }
+    // From the server's modem-state notifications (RFC 2217); a raw line has none.
+    ControlLines controlLines() const override;
+
+    // The serial settings asked of an RFC 2217 server at each connect.
+    void setRemoteSettings(const RemotePortSettings &settings) { m_settings = settings; }
+    void setProblemTexts(const PortProblemTexts &texts) { m_texts = texts; }
+    // What the server said it applied, once it answered.
+    const TelnetCodec *telnet() const { return m_telnet ? &*m_telnet : nullptr; }
+
+private:
+    void socketConnected();
+    void socketReadable();
+    void socketFailed(QAbstractSocket::SocketError error);
+    void negotiated();
+    void fail(const QString &text);
+    void sendNow(const QByteArray &data);
+
+    QTcpSocket m_socket;
+    QTimer m_connectTimer;
+    QTimer m_negotiationTimer;
+    QString m_device;
+    QString m_error;
+    PortProblemTexts m_texts;
+    RemotePortSettings m_settings;
+    std::optional<TelnetCodec> m_telnet;
+    bool m_open = false;
+    bool m_reached = false;
+    QByteArray m_received;  // data bytes not yet read by the owner
+    QByteArray m_waiting;   // written before the far end was reached
+};
+
+}  // namespace comlink
