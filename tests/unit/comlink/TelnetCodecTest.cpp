@@ -1,16 +1,17 @@
 #include "comlink/TelnetCodec.h"
 
 #include "core/Bytes.h"
+#include "TelnetFeed.h"
 
 #include <gtest/gtest.h>
-
-#include <ostream>
 
 using comlink::ConfirmedSettings;
 using comlink::ControlLines;
 using comlink::FlowControl;
 using comlink::RemotePortSettings;
 using comlink::TelnetCodec;
+using testsupport::feedTelnet;
+using testsupport::TelnetOutcome;
 
 namespace {
 
@@ -24,41 +25,6 @@ constexpr const char *SettingsAnswered = "FF FA 2C 65 00 00 4B 00 FF F0  FF FA 2
 constexpr const char *ServerNegotiation = "FF FD 00 FF FB 00 FF FD 03 FF FB 03 FF FB 01 FF FD 2C";
 
 const ConfirmedSettings DefaultConfirmed{19200, 8, 'N', 1.0, FlowControl::Hardware};
-
-// All the codec tells after a feed, so that one feed can be compared with another.
-struct Outcome {
-    QByteArray data, replies;
-    ControlLines lines;
-    ConfirmedSettings confirmed;
-    bool binary = false, accepted = false, refused = false;
-    bool operator==(const Outcome &) const = default;
-};
-
-void PrintTo(const Outcome &o, std::ostream *os)
-{
-    *os << "data [" << o.data.toHex(' ').toStdString() << "] replies [" << o.replies.toHex(' ').toStdString()
-        << "] lines " << (o.lines.known ? "known" : "unknown") << " dcd " << o.lines.dcd << " dsr " << o.lines.dsr
-        << " cts " << o.lines.cts << " ri " << o.lines.ring << " baud " << o.confirmed.baud.value_or(-1)
-        << " binary " << o.binary << " accepted " << o.accepted << " refused " << o.refused;
-}
-
-// A codec that has sent the default opening, fed the chunks in turn.
-Outcome feed(const QList<QByteArray> &chunks, bool opened = true)
-{
-    TelnetCodec codec;
-    if (opened) codec.opening({});
-    Outcome o;
-    for (const QByteArray &chunk : chunks) {
-        o.data += codec.decode(chunk);
-        o.replies += codec.takeReplies();
-    }
-    o.lines = codec.modemLines();
-    o.confirmed = codec.confirmed();
-    o.binary = codec.binaryBothWays();
-    o.accepted = codec.comPortAccepted();
-    o.refused = codec.comPortRefused();
-    return o;
-}
 
 TEST(TelnetCodec, ClientCommandsAreTheseBytes)
 {
@@ -128,7 +94,7 @@ TEST(TelnetCodec, AnswersTheServersNegotiationOnlyWhereItChangesSomething)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome o = feed(c.server, c.opened);
+        const TelnetOutcome o = feedTelnet(c.server, c.opened);
         EXPECT_EQ(o.data, hex(c.data));
         EXPECT_EQ(o.replies, hex(c.replies));
         EXPECT_EQ(o.binary, c.binary);
@@ -144,7 +110,7 @@ TEST(TelnetCodec, DoublesFFOutAndUndoublesItInAcrossReads)
     EXPECT_EQ(TelnetCodec::escape(hex("41 FF 42 FF FF 00")), hex("41 FF FF 42 FF FF FF FF 00"));
     QByteArray everyByte;
     for (int b = 0; b < 256; ++b) everyByte.append(char(b));
-    const Outcome roundTrip = feed({TelnetCodec::escape(everyByte)});
+    const TelnetOutcome roundTrip = feedTelnet({TelnetCodec::escape(everyByte)});
     EXPECT_EQ(roundTrip.data, everyByte);
     EXPECT_EQ(roundTrip.replies, QByteArray());
 
@@ -182,7 +148,7 @@ TEST(TelnetCodec, SubNegotiationsSplitAtAnyPointDecodeAlike)
     // Data with a doubled FF, a baud with FF in it, modem state, echo offered, more data.
     const QByteArray stream = hex("41 FF FF  FF FA 2C 65 00 00 FF FF 00 FF F0  42  FF FA 2C 6B B0 FF F0"
                                   "FF FA 2C 66 07 FF F0  FF FB 01  FF FA 2C 67 03 FF F0  43");
-    const Outcome whole = feed({stream});
+    const TelnetOutcome whole = feedTelnet({stream});
     EXPECT_EQ(whole.data, hex("41 FF 42 43"));
     EXPECT_EQ(whole.replies, hex("FF FE 01"));
     EXPECT_EQ(whole.lines, (ControlLines{.known = true, .dcd = true, .dsr = true, .cts = true}));
@@ -190,12 +156,13 @@ TEST(TelnetCodec, SubNegotiationsSplitAtAnyPointDecodeAlike)
 
     for (qsizetype i = 0; i <= stream.size(); ++i) {
         for (qsizetype j = i; j <= stream.size(); ++j) {
-            ASSERT_EQ(feed({stream.left(i), stream.mid(i, j - i), stream.mid(j)}), whole) << "split at " << i << ", " << j;
+            ASSERT_EQ(feedTelnet({stream.left(i), stream.mid(i, j - i), stream.mid(j)}), whole)
+                << "split at " << i << ", " << j;
         }
     }
     QList<QByteArray> bytes;
     for (const char c : stream) bytes.append(QByteArray(1, c));
-    EXPECT_EQ(feed(bytes), whole);
+    EXPECT_EQ(feedTelnet(bytes), whole);
 }
 
 TEST(TelnetCodec, GarbageIsSkippedAndTheDataAfterItKept)
@@ -224,7 +191,7 @@ TEST(TelnetCodec, GarbageIsSkippedAndTheDataAfterItKept)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome o = feed({hex(c.received)});
+        const TelnetOutcome o = feedTelnet({hex(c.received)});
         EXPECT_EQ(o.data, hex(c.data));
         EXPECT_EQ(o.replies, hex(c.replies));
         EXPECT_TRUE(o.confirmed == ConfirmedSettings{});
