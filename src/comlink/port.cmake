@@ -9,7 +9,8 @@ target_sources(haltron_comlink_logic PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/LineLights.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ControlLineWatch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ComPort.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PortChoice.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/PortChoice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TelnetCodec.cpp)
 
 # The port window PortWindow and the parts of the link windows.
 add_library(haltron_comlink_ui STATIC
