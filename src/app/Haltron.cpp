@@ -407,7 +407,7 @@ void Haltron::createBatch()
     batch::BatchTexts texts{monitor::MonitorTextLists::fromLanguage(config.languageIni()),
                             monitor::FaultListTexts::fromLanguage(config.languageIni()), config.getErrorFile()};
     m_batch = std::make_unique<batch::BatchProcess>(m_timers, m_channel, m_batchLink, std::move(texts), std::move(params));
-    batch::wireBatch(*m_batch, controller, m_program.mainWindow(), config, [this] { m_program.quit(); });
+    batch::wireBatch(*m_batch, controller, m_port, m_program.mainWindow(), config, [this] { m_program.quit(); });
 }
 
 // The modem dialogue holds the dial while the initialisation or the test still runs.

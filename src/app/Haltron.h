@@ -195,6 +195,7 @@ private:
         void transferStart(int delayMs) override;
         void dial(const QString &number) override { app.batchDial(number); }
         QString portError() const override;
+        QString networkAddress() const override;
         Haltron &app;
     };
     BatchLinkSide m_batchLink{*this};

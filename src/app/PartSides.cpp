@@ -135,6 +135,12 @@ void Haltron::SessionSide::requestInit()
 
 void Haltron::BatchLinkSide::transferStart(int delayMs) { app.m_queue.transferStart(delayMs); }
 
+QString Haltron::BatchLinkSide::networkAddress() const
+{
+    const QString device = app.m_port.configuredDevice();
+    return comlink::NetworkAddress::named(device) ? device : QString();
+}
+
 QString Haltron::BatchLinkSide::portError() const
 {
     return app.m_port.isOpen() ? QString() : app.m_port.lastOpenError();

@@ -88,6 +88,11 @@ void BatchProcess::startBatch()
         batchVisit(LocalName);
         return;
     }
+    if (const QString address = m_link.networkAddress(); !address.isEmpty()) {
+        batchLine(QStringLiteral("VERBINDE: ") + address);
+        m_link.dial(address);
+        return;
+    }
     batchLine(QString::fromUtf8("WÄHLE: ") + m_params.dialNumber);
     // An empty number would put the modem into answer-less originate mode until its time-out.
     if (m_params.dialNumber.trimmed().isEmpty())
@@ -200,6 +205,17 @@ void BatchProcess::batchDialError(const QString &text)
     m_watchdog->stop();
     m_pending.clear();
     setBatchTimeout(1);
+}
+
+void BatchProcess::lineLost(const QString &reason)
+{
+    if (!m_running) return;
+    // What was read stays in the log; nothing after it is waited for.
+    const QString message = QStringLiteral("Schnittstelle: ") + reason;
+    batchError(message);
+    emit errorMessage(QStringLiteral("Batch: ") + message);
+    m_pending.clear();
+    endBatchStep();
 }
 
 void BatchProcess::batchVisit(const QString &name)

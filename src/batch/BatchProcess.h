@@ -56,6 +56,8 @@ public:
     // Why the local port could not be opened; empty when it is open. A port
     // another program holds ends the visit at once instead of by the watchdog.
     virtual QString portError() const = 0;
+    // The device server's address when the line goes over the network (no number to dial); else empty.
+    virtual QString networkAddress() const { return {}; }
 };
 
 // Visits one installation without user interaction: links (at once, or by dialling), greets
@@ -88,6 +90,8 @@ public:
     void batchVisit(const QString &name);
     // The dial failed; the run ends one second later with the time-out line.
     void batchDialError(const QString &text);
+    // The line failed under the visit (a pulled cable, a dropped connection): the run ends with the reason.
+    void lineLost(const QString &reason);
 
     void helloAnswer(const QByteArray &answer);
     void faultLine(const QString &text);

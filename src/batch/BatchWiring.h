@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BatchProcess.h"
+#include "comlink/ComPort.h"
 #include "core/LanguageEntries.h"
 #include "shell/Configuration.h"
 #include "shell/MainController.h"
@@ -17,10 +18,11 @@ namespace batch {
 // over to it and its link-state texts go into the batch log; the visit's
 // lines, caption and watchdog show in the window and reach the logs; its end
 // ends the program.
-inline void wireBatch(BatchProcess &run, shell::MainController &controller, shell::MainWindow &window,
-                      shell::Configuration &config, std::function<void()> quitProgram)
+inline void wireBatch(BatchProcess &run, shell::MainController &controller, comlink::ComPort &port,
+                      shell::MainWindow &window, shell::Configuration &config, std::function<void()> quitProgram)
 {
     using shell::MainController;
+    QObject::connect(&port, &comlink::ComPort::lineBroken, &run, &BatchProcess::lineLost);
     QObject::connect(&controller, &MainController::batchStartRequested, &run, &BatchProcess::startBatch);
     QObject::connect(&controller, &MainController::linkStateText, &run,
                      [&run](const QString &text) { run.statusText(1, text); });
