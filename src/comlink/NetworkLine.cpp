@@ -1,7 +1,5 @@
 #include "NetworkLine.h"
 
-#include <QUrl>
-
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -9,9 +7,6 @@
 namespace comlink {
 
 namespace {
-const QString RawScheme = QStringLiteral("tcp");
-const QString TelnetScheme = QStringLiteral("rfc2217");
-
 // The kernel notices a vanished peer only after hours by default; a service
 // engineer should hear of it within seconds.
 void watchPeer(qintptr handle)
@@ -25,24 +20,6 @@ void watchPeer(qintptr handle)
     ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, sizeof userTimeout);
 }
 }  // namespace
-
-bool NetworkAddress::named(const QString &device)
-{
-    return device.startsWith(RawScheme + QLatin1String("://"), Qt::CaseInsensitive)
-           || device.startsWith(TelnetScheme + QLatin1String("://"), Qt::CaseInsensitive);
-}
-
-std::optional<NetworkAddress> NetworkAddress::parse(const QString &device)
-{
-    if (!named(device)) return std::nullopt;
-    const QUrl url(device.trimmed(), QUrl::StrictMode);
-    const int port = url.port(-1);
-    if (!url.isValid() || url.host().isEmpty() || port < 1 || port > 65535 || !url.userInfo().isEmpty()
-        || (!url.path().isEmpty() && url.path() != QLatin1String("/")) || url.hasQuery() || url.hasFragment())
-        return std::nullopt;
-    const Kind kind = url.scheme().compare(TelnetScheme, Qt::CaseInsensitive) == 0 ? Kind::Rfc2217 : Kind::Raw;
-    return NetworkAddress{kind, url.host(), quint16(port)};
-}
 
 NetworkLine::NetworkLine()
 {
@@ -164,17 +141,22 @@ ControlLines NetworkLine::controlLines() const
     return {.whyUnknown = QStringLiteral("%1: the device server has not reported its modem lines").arg(m_device)};
 }
 
+QString NetworkLine::failureText(QAbstractSocket::SocketError error, const QString &device, const QString &systemText,
+                                 const PortProblemTexts &texts)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError: return texts.refused.arg(device);
+    case QAbstractSocket::HostNotFoundError: return texts.unknownHost.arg(device);
+    case QAbstractSocket::RemoteHostClosedError: return texts.closedByPeer.arg(device);
+    case QAbstractSocket::SocketTimeoutError:
+    case QAbstractSocket::NetworkError: return texts.peerSilent.arg(device, systemText);
+    default: return QStringLiteral("%1: %2").arg(device, systemText);
+    }
+}
+
 void NetworkLine::socketFailed(QAbstractSocket::SocketError error)
 {
-    if (!m_open) return;
-    switch (error) {
-    case QAbstractSocket::ConnectionRefusedError: fail(m_texts.refused.arg(m_device)); break;
-    case QAbstractSocket::HostNotFoundError: fail(m_texts.unknownHost.arg(m_device)); break;
-    case QAbstractSocket::RemoteHostClosedError: fail(m_texts.closedByPeer.arg(m_device)); break;
-    case QAbstractSocket::SocketTimeoutError:
-    case QAbstractSocket::NetworkError: fail(m_texts.peerSilent.arg(m_device, m_socket.errorString())); break;
-    default: fail(QStringLiteral("%1: %2").arg(m_device, m_socket.errorString())); break;
-    }
+    if (m_open) fail(failureText(error, m_device, m_socket.errorString(), m_texts));
 }
 
 void NetworkLine::fail(const QString &text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comlink/NetworkAddress.h"
 #include "comlink/PortChoice.h"
 #include "comlink/SerialLine.h"
 #include "comlink/TelnetCodec.h"
@@ -10,20 +11,6 @@
 #include <optional>
 
 namespace comlink {
-
-// Where a network line goes: "tcp://host:port" (bytes as they are) or
-// "rfc2217://host:port" (telnet with the COM port option).
-struct NetworkAddress {
-    enum class Kind { Raw, Rfc2217 };
-    Kind kind = Kind::Raw;
-    QString host;
-    quint16 port = 0;
-
-    // Whether a device name is meant as a network address (well formed or not).
-    static bool named(const QString &device);
-    // nullopt for a malformed address: no host, no port, or a port outside 1..65535.
-    static std::optional<NetworkAddress> parse(const QString &device);
-};
 
 // The serial line of a device server, carried over TCP. open() starts the
 // connection and returns at once, so nothing waits on the network; what is
@@ -62,6 +49,10 @@ public:
     void setProblemTexts(const PortProblemTexts &texts) { m_texts = texts; }
     // What the server said it applied, once it answered.
     const TelnetCodec *telnet() const { return m_telnet ? &*m_telnet : nullptr; }
+
+    // The user's words for a socket's failure; systemText is the socket's own description.
+    static QString failureText(QAbstractSocket::SocketError error, const QString &device, const QString &systemText,
+                               const PortProblemTexts &texts);
 
 private:
     void socketConnected();

@@ -1,4 +1,5 @@
 #include "PortChoice.h"
+#include "NetworkAddress.h"
 
 #include "core/IniFile.h"
 #include "core/LanguageEntries.h"
@@ -23,6 +24,7 @@ namespace comlink {
 namespace {
 const QString Group = QStringLiteral("portpicker");
 const QString Key = QStringLiteral("device");
+const QString RecentKey = QStringLiteral("recentnetwork");
 
 // A lock file holds the owner's pid on its first line (as text, or as a
 // binary int in old UUCP locks); a stale lock (dead owner) is no hold.
@@ -74,6 +76,10 @@ QString groupOf(const QString &path)
 PortDiagnosis diagnosePort(const QString &path, const QString &lockDir)
 {
     PortDiagnosis d;
+    if (NetworkAddress::named(path)) {
+        d.state = NetworkAddress::parse(path) ? PortState::Network : PortState::BadAddress;
+        return d;
+    }
     const QFileInfo info(path);
     if (path.trimmed().isEmpty() || !info.exists()) {
         d.state = PortState::Missing;
@@ -126,7 +132,9 @@ PortProblemTexts PortProblemTexts::fromLanguage(const std::function<QString(cons
 QString portProblemText(const QString &path, const PortDiagnosis &d, const QString &user, const PortProblemTexts &texts)
 {
     switch (d.state) {
-    case PortState::Ready: return {};
+    case PortState::Ready:
+    case PortState::Network: return {};
+    case PortState::BadAddress: return texts.badAddress.arg(path);
     case PortState::Missing: return texts.missing.arg(path);
     case PortState::Busy:
         if (d.lockFile.isEmpty()) return texts.busyUnknown.arg(path);
@@ -140,7 +148,8 @@ QString portProblemText(const QString &path, const PortDiagnosis &d, const QStri
 }
 
 
-QList<PortEntry> portEntries(const QList<QSerialPortInfo> &found, const QString &chosen, const QString &lockDir)
+QList<PortEntry> portEntries(const QList<QSerialPortInfo> &found, const QString &chosen, const QString &lockDir,
+                             const QStringList &recentAddresses)
 {
     QList<PortEntry> entries;
     const QString typed = chosen.trimmed();
@@ -155,10 +164,13 @@ QList<PortEntry> portEntries(const QList<QSerialPortInfo> &found, const QString 
         if (e.path == typed) chosenListed = true;
         entries << e;
     }
-    if (!chosenListed) {
+    QStringList unlisted = recentAddresses;
+    if (!chosenListed) unlisted.prepend(typed);
+    unlisted.removeDuplicates();
+    for (const QString &path : std::as_const(unlisted)) {
         PortEntry e;
-        e.path = typed;
-        e.state = portState(typed, lockDir);
+        e.path = path;
+        e.state = portState(path, lockDir);
         e.listed = false;
         entries << e;
     }
@@ -167,7 +179,7 @@ QList<PortEntry> portEntries(const QList<QSerialPortInfo> &found, const QString 
 
 QList<PortEntry> availablePortEntries(const QString &chosen)
 {
-    return portEntries(QSerialPortInfo::availablePorts(), chosen);
+    return portEntries(QSerialPortInfo::availablePorts(), chosen, {}, readRecentAddresses());
 }
 
 QString devicePortText(const QString &portText, const QString &device, const QString &adapterName)
@@ -202,6 +214,25 @@ core::WriteOutcome writeUserPort(const QString &path, const QString &settingsFil
     // Whatever else the file holds stays; an empty value gives the INI back its say.
     core::IniFile settings(settingsFile);
     settings.writeString(Group, Key, path.trimmed());
+    return core::writeFileWhole(settingsFile, settings.toText().toUtf8());
+}
+
+QStringList readRecentAddresses(const QString &settingsFile)
+{
+    QStringList addresses;
+    const QString list = core::IniFile(settingsFile).readString(Group, RecentKey);
+    for (const QString &entry : list.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (NetworkAddress::parse(entry) && !addresses.contains(entry)) addresses << entry;
+    return addresses.mid(0, RecentAddresses);
+}
+
+core::WriteOutcome rememberAddress(const QString &address, const QString &settingsFile)
+{
+    QStringList addresses = readRecentAddresses(settingsFile);
+    addresses.removeAll(address);
+    addresses.prepend(address);
+    core::IniFile settings(settingsFile);
+    settings.writeString(Group, RecentKey, addresses.mid(0, RecentAddresses).join(QLatin1Char(' ')));
     return core::writeFileWhole(settingsFile, settings.toText().toUtf8());
 }
 

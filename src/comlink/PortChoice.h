@@ -16,7 +16,8 @@ namespace comlink {
 
 // What the picker can tell about a device path without opening it: a line we
 // or another program hold must not be disturbed by a trial open.
-enum class PortState { Ready, Missing, Busy, NoAccess, LockFolder };
+// A network address is not probed at all: it is well formed or not.
+enum class PortState { Ready, Missing, Busy, NoAccess, LockFolder, Network, BadAddress };
 
 struct PortEntry {
     QString path;          // system location, e.g. /dev/ttyUSB0
@@ -78,8 +79,9 @@ QString portProblemText(const QString &path, const PortDiagnosis &d, const QStri
 // The devices enumeration found, in order, and then the chosen path when it
 // was not among them (a pseudo-terminal, a link, an unplugged adapter): it is
 // shown with its state, never hidden.
+// The network addresses used last follow, newest first.
 QList<PortEntry> portEntries(const QList<QSerialPortInfo> &found, const QString &chosen,
-                             const QString &lockDir = {});
+                             const QString &lockDir = {}, const QStringList &recentAddresses = {});
 QList<PortEntry> availablePortEntries(const QString &chosen);
 
 // The open line as the status bar names it: the device path, the adapter's
@@ -95,6 +97,10 @@ QString adapterName(const QString &device);
 QString userSettingsFile();
 QString readUserPort(const QString &settingsFile = userSettingsFile());
 core::WriteOutcome writeUserPort(const QString &path, const QString &settingsFile = userSettingsFile());
+// The network addresses chosen last, newest first, at most RecentAddresses.
+constexpr int RecentAddresses = 8;
+QStringList readRecentAddresses(const QString &settingsFile = userSettingsFile());
+core::WriteOutcome rememberAddress(const QString &address, const QString &settingsFile = userSettingsFile());
 
 // The device to open at start: the user's choice, else [comport] device of the
 // INI (empty: COM port n of [comport] port).

@@ -1,4 +1,5 @@
 #include "PortPicker.h"
+#include "NetworkAddress.h"
 
 #include "comlink/ComPort.h"
 
@@ -41,6 +42,9 @@ QString defaultText(int number)
     case 18: return QStringLiteral("Auswahl nicht gespeichert: %1");
     case 19: return QStringLiteral("schließen");
     case 25: return QStringLiteral("Sperrordner nicht beschreibbar");
+    case 32: return QStringLiteral("Netzwerk");
+    case 33: return QStringLiteral("ungültige Adresse");
+    case 34: return QStringLiteral("Geräteserver, zuletzt benutzt");
     default: return {};
     }
 }
@@ -101,6 +105,8 @@ QString PortPicker::stateText(PortState state) const
     case PortState::Busy: return text(8);
     case PortState::NoAccess: return text(9);
     case PortState::LockFolder: return text(25);
+    case PortState::Network: return text(32);
+    case PortState::BadAddress: return text(33);
     }
     return {};
 }
@@ -108,7 +114,7 @@ QString PortPicker::stateText(PortState state) const
 // The reason with its fix, for the tool tip of a state.
 QString PortPicker::problemText(const QString &path, PortState state) const
 {
-    if (state == PortState::Ready) return {};
+    if (state == PortState::Ready || state == PortState::Network) return {};
     const auto language = [this](const QString &section, const QString &ident) { return m_texts->text(section, ident); };
     return portProblemText(path, diagnosePort(path), {}, m_texts ? PortProblemTexts::fromLanguage(language) : PortProblemTexts{});
 }
@@ -143,11 +149,12 @@ void PortPicker::refresh()
     const QSignalBlocker block(m_list);
     m_list->clear();
     for (const PortEntry &e : entries) {
-        auto *item = new QTreeWidgetItem(m_list, {e.path, e.listed ? e.description : text(15), e.manufacturer,
+        const QString description = e.listed ? e.description : e.state == PortState::Network ? text(34) : text(15);
+        auto *item = new QTreeWidgetItem(m_list, {e.path, description, e.manufacturer,
                                                   e.serialNumber, stateText(e.state)});
         item->setData(0, Qt::UserRole, int(e.state));
         item->setToolTip(4, problemText(e.path, e.state));
-        if (e.state != PortState::Ready) item->setForeground(4, palette().brush(QPalette::Disabled, QPalette::Text));
+        if (e.state != PortState::Ready && e.state != PortState::Network) item->setForeground(4, palette().brush(QPalette::Disabled, QPalette::Text));
         if (e.path == typed) m_list->setCurrentItem(item);
     }
     showTypedState();
@@ -208,7 +215,8 @@ void bindPortPicker(PortPicker &picker, ComPort &port, const QString &iniDevice,
     picker.currentChoice = [settingsFile] { return readUserPort(settingsFile); };
     picker.onChosen = [&picker, &port, iniDevice, settingsFile](const QString &path, QString *why) {
         port.setConfiguredDevice(path.isEmpty() ? iniDevice : path);
-        const core::WriteOutcome outcome = writeUserPort(path, settingsFile);
+        core::WriteOutcome outcome = writeUserPort(path, settingsFile);
+        if (outcome.ok() && NetworkAddress::parse(path)) outcome = rememberAddress(path.trimmed(), settingsFile);
         if (outcome.ok()) return true;
         const auto language = [&picker](const QString &section, int number) { return picker.languageEntry(section, number); };
         if (why) *why = settingsFile + QStringLiteral(": ") + core::WriteFaultTexts::fromLanguage(language).reason(outcome);

@@ -2,6 +2,7 @@
 target_sources(haltron_comlink_logic PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/QtSerialLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TelnetCodec.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NetworkAddress.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NetworkLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DeviceLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IdleExchange.cpp

@@ -1,3 +1,4 @@
+#include "comlink/NetworkAddress.h"
 #include "comlink/PortChoice.h"
 
 #include "core/IniFile.h"
@@ -245,4 +246,78 @@ TEST(PortChoice, TheStatusTextNamesTheOpenDevice)
                   QString::fromLatin1(c.shown))
             << c.portText;
     EXPECT_EQ(comlink::adapterName(QStringLiteral("/dev/haltron-no-such-device")), QString());
+}
+
+TEST(PortChoice, NetworkAddressesAreToldFromDevicesAndCheckedWithoutConnecting)
+{
+    using comlink::NetworkAddress;
+    using Kind = NetworkAddress::Kind;
+    struct { const char *text; bool named, valid; Kind kind; const char *host; int port; } cases[] = {
+        {"tcp://127.0.0.1:4001", true, true, Kind::Raw, "127.0.0.1", 4001},
+        {"rfc2217://serverbox.site:7000", true, true, Kind::Rfc2217, "serverbox.site", 7000},
+        {"RFC2217://[::1]:2217/", true, true, Kind::Rfc2217, "::1", 2217},
+        {"tcp://127.0.0.1", true, false, Kind::Raw, "", 0},
+        {"tcp://:4001", true, false, Kind::Raw, "", 0},
+        {"tcp://host:0", true, false, Kind::Raw, "", 0},
+        {"tcp://host:70000", true, false, Kind::Raw, "", 0},
+        {"tcp://user@host:4001", true, false, Kind::Raw, "", 0},
+        {"tcp://host:4001/path", true, false, Kind::Raw, "", 0},
+        {"tcp://host:40x1", true, false, Kind::Raw, "", 0},
+        {"/dev/ttyUSB0", false, false, Kind::Raw, "", 0},
+        {"telnet://host:23", false, false, Kind::Raw, "", 0},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(NetworkAddress::named(text), c.named) << c.text;
+        const auto address = NetworkAddress::parse(text);
+        ASSERT_EQ(address.has_value(), c.valid) << c.text;
+        if (!address) continue;
+        EXPECT_EQ(address->kind, c.kind) << c.text;
+        EXPECT_EQ(address->host, QString::fromLatin1(c.host)) << c.text;
+        EXPECT_EQ(address->port, c.port) << c.text;
+    }
+    EXPECT_EQ(comlink::portState(QStringLiteral("tcp://127.0.0.1:4001")), PortState::Network);
+    EXPECT_EQ(comlink::portState(QStringLiteral("tcp://127.0.0.1")), PortState::BadAddress);
+    EXPECT_EQ(comlink::portProblemText(QStringLiteral("tcp://x"), {PortState::BadAddress}),
+              QStringLiteral("tcp://x: keine gültige Netzadresse: tcp://Rechner:Port oder rfc2217://Rechner:Port"));
+    EXPECT_EQ(comlink::devicePortText(QStringLiteral("COM1/19200/8N1"), QStringLiteral("rfc2217://box:7000"), {}),
+              QStringLiteral("rfc2217://box:7000 19200 8N1"));
+}
+
+TEST_F(PortChoiceTest, TheNetworkAddressesUsedLastAreListedNewestFirst)
+{
+    const QString settings = dir.filePath(QStringLiteral("user.ini"));
+    EXPECT_TRUE(comlink::readRecentAddresses(settings).isEmpty());
+    for (int port = 4001; port <= 4001 + comlink::RecentAddresses; ++port)
+        ASSERT_TRUE(comlink::rememberAddress(QStringLiteral("tcp://box:%1").arg(port), settings).ok());
+    ASSERT_TRUE(comlink::rememberAddress(QStringLiteral("tcp://box:4005"), settings).ok());  // used again: first
+    const QStringList recent = comlink::readRecentAddresses(settings);
+    ASSERT_EQ(recent.size(), comlink::RecentAddresses);
+    EXPECT_EQ(recent.first(), QStringLiteral("tcp://box:4005"));
+    EXPECT_EQ(recent.at(1), QStringLiteral("tcp://box:4009"));
+    EXPECT_FALSE(recent.contains(QStringLiteral("tcp://box:4001")));  // the oldest fell off
+    EXPECT_EQ(recent.count(QStringLiteral("tcp://box:4005")), 1);
+
+    // Listed after the devices found, the typed one first, each once, as network entries.
+    const QList<PortEntry> entries = comlink::portEntries({QSerialPortInfo(QStringLiteral("ttyS0"))}, QStringLiteral("tcp://box:4009"),
+                                                          lockDir(), recent);
+    ASSERT_EQ(entries.size(), 1 + comlink::RecentAddresses);
+    EXPECT_EQ(entries[1].path, QStringLiteral("tcp://box:4009"));
+    EXPECT_EQ(entries[2].path, QStringLiteral("tcp://box:4005"));
+    EXPECT_EQ(entries[2].state, PortState::Network);
+    EXPECT_FALSE(entries[2].listed);
+}
+
+TEST(PortChoice, TheDeviceServerIsAskedForTheIniSettings)
+{
+    const struct { const char *ini; comlink::RemotePortSettings settings; } cases[] = {
+        {"[comport]\nport=1\n", {}},
+        {"[comport]\nbaud=9600\ndatabits=7\nparity=e\nstopbits=2\nhandshake=none\n", {9600, 7, 'E', 2, false}},
+        {"[comport]\nbaud=12\ndatabits=9\nparity=X\nstopbits=3\nhandshake=odd\n", {}},
+    };
+    for (const auto &c : cases) {
+        core::IniFile ini;
+        ini.parse(QString::fromLatin1(c.ini));
+        EXPECT_EQ(comlink::remotePortSettings(ini), c.settings) << c.ini;
+    }
 }
