@@ -64,7 +64,7 @@ void NetworkLine::close()
 {
     m_connectTimer.stop();
     m_negotiationTimer.stop();
-    m_open = m_reached = false;
+    m_open = m_reached = m_settingsSent = false;
     m_telnet.reset();
     m_received.clear();
     m_waiting.clear();
@@ -81,8 +81,9 @@ void NetworkLine::socketConnected()
         negotiated();
         return;
     }
-    // Data waits until the server agreed to binary mode, or it might read a CR as a line end.
-    m_socket.write(m_telnet->opening(m_settings) + TelnetCodec::purgeRequest(true, true));
+    // Data waits until the server agreed to binary mode, or it might read a CR as a line end;
+    // the port's settings wait for its agreement to the COM port option.
+    m_socket.write(m_telnet->negotiation());
     m_negotiationTimer.start(NegotiationTimeoutMs);
 }
 
@@ -126,7 +127,11 @@ void NetworkLine::socketReadable()
         m_received += m_telnet->decode(bytes);
         const QByteArray replies = m_telnet->takeReplies();
         if (!replies.isEmpty()) m_socket.write(replies);
-        if (m_telnet->binaryBothWays() && (m_telnet->comPortAccepted() || m_telnet->comPortRefused())) negotiated();
+        if (!m_settingsSent && m_telnet->comPortAccepted()) {
+            m_settingsSent = true;
+            m_socket.write(TelnetCodec::portSettings(m_settings) + TelnetCodec::purgeRequest(true, true));
+        }
+        if (m_telnet->binaryBothWays() && (m_settingsSent || m_telnet->comPortRefused())) negotiated();
     }
     if (!m_received.isEmpty() && onReadyRead) onReadyRead();
 }

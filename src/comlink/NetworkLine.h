@@ -72,6 +72,7 @@ private:
     std::optional<TelnetCodec> m_telnet;
     bool m_open = false;
     bool m_reached = false;
+    bool m_settingsSent = false;  // the port's settings follow the server's agreement to the COM port option
     QByteArray m_received;  // data bytes not yet read by the owner
     QByteArray m_waiting;   // written before the far end was reached
 };

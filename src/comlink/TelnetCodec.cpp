@@ -47,6 +47,11 @@ QByteArray oneByte(int value) { return QByteArray(1, char(quint8(value))); }
 
 QByteArray TelnetCodec::opening(const RemotePortSettings &settings)
 {
+    return negotiation() + portSettings(settings);
+}
+
+QByteArray TelnetCodec::negotiation()
+{
     QByteArray out;
     const auto ask = [&](quint8 verb, quint8 option) {
         OptionSide &side = verb == Will ? m_ours[option] : m_theirs[option];
@@ -59,7 +64,12 @@ QByteArray TelnetCodec::opening(const RemotePortSettings &settings)
     ask(Will, SuppressGoAhead);
     ask(Do, SuppressGoAhead);
     ask(Will, ComPortOption);
+    return out;
+}
 
+QByteArray TelnetCodec::portSettings(const RemotePortSettings &settings)
+{
+    QByteArray out;
     // A value the server cannot take goes out as 0, which asks for its current one instead.
     QByteArray baud(4, '\0');
     qToBigEndian<qint32>(qMax(settings.baud, 0), baud.data());

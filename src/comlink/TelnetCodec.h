@@ -44,6 +44,10 @@ public:
     // What the client sends first: binary and suppress-go-ahead both ways,
     // the COM port option, the port's settings and the modem-state mask.
     QByteArray opening(const RemotePortSettings &settings);
+    // The two halves of the opening: the options asked for, and the port's
+    // settings, which a server takes only once it agreed to the COM port option.
+    QByteArray negotiation();
+    static QByteArray portSettings(const RemotePortSettings &settings);
     // Data to send: every FF doubled.
     static QByteArray escape(const QByteArray &data);
     // Feeds bytes as they arrive, in any split, and returns the data among

@@ -97,17 +97,21 @@ TEST_F(NetworkLineTest, AnRfc2217LineNegotiatesFirstThenEscapesFfBothWays)
     open("rfc2217");
     const QByteArray data = core::bytes({0x01, 0xFF, 0x10, 0xFF});
     line.write(data);
-    // The opening asks for binary, SGA, the COM port option and the settings, then purges.
-    ASSERT_TRUE(waitFor([&] { return server.received.contains(core::bytes({0xFF, 0xFA, 0x2C, 0x0C, 0x03, 0xFF, 0xF0})); }));
-    EXPECT_TRUE(server.received.startsWith(core::bytes({0xFF, 0xFB, 0x00, 0xFF, 0xFD, 0x00})));
-    EXPECT_TRUE(server.received.contains(core::bytes({0xFF, 0xFA, 0x2C, 0x01, 0x00, 0x00, 0x4B, 0x00, 0xFF, 0xF0})));
+    // The opening asks for binary, SGA and the COM port option, and nothing more until the server agrees.
+    ASSERT_TRUE(waitFor([&] { return server.received.contains(core::bytes({0xFF, 0xFB, 0x2C})); }));
+    EXPECT_EQ(server.received, core::bytes({0xFF, 0xFB, 0x00, 0xFF, 0xFD, 0x00, 0xFF, 0xFB, 0x03, 0xFF, 0xFD, 0x03, 0xFF, 0xFB, 0x2C}));
     EXPECT_EQ(reached, 0);
-    EXPECT_FALSE(server.received.contains(data)) << "data went out before the server agreed to binary mode";
 
+    // Then the port's settings and a purge of both buffers, and only then the data, escaped.
     server.received.clear();
     server.send(ServerAgrees);
     ASSERT_TRUE(waitFor([&] { return reached == 1; }));
-    ASSERT_TRUE(waitFor([&] { return server.received.contains(core::bytes({0x01, 0xFF, 0xFF, 0x10, 0xFF, 0xFF})); }));
+    const QByteArray baud = core::bytes({0xFF, 0xFA, 0x2C, 0x01, 0x00, 0x00, 0x4B, 0x00, 0xFF, 0xF0});
+    const QByteArray purge = core::bytes({0xFF, 0xFA, 0x2C, 0x0C, 0x03, 0xFF, 0xF0});
+    const QByteArray escaped = core::bytes({0x01, 0xFF, 0xFF, 0x10, 0xFF, 0xFF});
+    ASSERT_TRUE(waitFor([&] { return server.received.contains(escaped); }));
+    EXPECT_TRUE(server.received.startsWith(baud));
+    EXPECT_LT(server.received.indexOf(purge), server.received.indexOf(escaped));
 
     // FF FF from the server is one FF, also split across two segments.
     server.send(core::bytes({0x20, 0xFF}));
