@@ -28,11 +28,7 @@ TEST(ProgramMonitor, GreetsReadsTheShaftAndPollsEverySlotAtItsRate)
     const QString ini = runs::writeTestIni(dir, link);
     runs::setIniValue(ini, QStringLiteral("unit43"), QStringLiteral("task"), QStringLiteral("63"));
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(env);
-    program.start(QStringLiteral(HALTRON_PROGRAM), {QStringLiteral("/i=") + ini});
-    ASSERT_TRUE(program.waitForStarted(5000));
+    ASSERT_TRUE(runs::startProgram(program, {QStringLiteral("/i=") + ini}));
 
     // The hello waits 3 s behind the queue's start delay; then the shaft, then the loop.
     ASSERT_TRUE(runs::waitForText(traceFile, QStringLiteral("F3 55 1A 02 ->"), 20000)) << runs::readText(traceFile).toStdString();

@@ -104,16 +104,23 @@ struct RunResult {
     QString standardError;
 };
 
+// Starts build/haltron offscreen with arguments; true once it runs.
+inline bool startProgram(QProcess &process, const QStringList &arguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(HALTRON_PROGRAM), arguments);
+    return process.waitForStarted(5000);
+}
+
 // Runs build/haltron offscreen with arguments to its end, at most timeoutMs.
 inline RunResult runProgram(const QStringList &arguments, int timeoutMs)
 {
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(env);
     QElapsedTimer clock;
     clock.start();
-    process.start(QStringLiteral(HALTRON_PROGRAM), arguments);
+    startProgram(process, arguments);
     RunResult result;
     result.finished = process.waitForFinished(timeoutMs);
     if (!result.finished) {

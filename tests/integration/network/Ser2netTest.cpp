@@ -105,12 +105,9 @@ TEST_F(Ser2netTest, AServerStoppedInTheMiddleOfAVisitEndsItWithTheReason)
 {
     serve({QStringLiteral("--lifts"), QStringLiteral("3")});
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(env);
     const QString log = logOf(QStringLiteral("stopped"));
-    program.start(QStringLiteral(HALTRON_PROGRAM), {QStringLiteral("/i=") + runs::writeTestIni(dir, server.raw()), QStringLiteral("/batch"),
-                                                   QStringLiteral("/f=") + log, QStringLiteral("/g=0,1,2")});
+    ASSERT_TRUE(runs::startProgram(program, {QStringLiteral("/i=") + runs::writeTestIni(dir, server.raw()), QStringLiteral("/batch"),
+                                             QStringLiteral("/f=") + log, QStringLiteral("/g=0,1,2")}));
     ASSERT_TRUE(runs::waitForText(log, QStringLiteral("ANLAGENKENNUNG"), 30000)) << runs::readText(log).toStdString();
     server.stop();
     ASSERT_TRUE(program.waitForFinished(20000));
@@ -139,11 +136,7 @@ TEST_F(Ser2netTest, TheMonitorPollsAtItsRatesThroughBothKindsOfServer)
         const QString ini = runs::writeTestIni(dir, device);
         runs::setIniValue(ini, QStringLiteral("unit43"), QStringLiteral("task"), QStringLiteral("63"));
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        program.setProcessEnvironment(env);
-        program.start(QStringLiteral(HALTRON_PROGRAM), {QStringLiteral("/i=") + ini});
-        ASSERT_TRUE(program.waitForStarted(5000));
+        ASSERT_TRUE(runs::startProgram(program, {QStringLiteral("/i=") + ini}));
         const auto count = [&](const char *telegram) {
             return int(runs::readText(traceFile).count(QLatin1String(telegram) + QLatin1String(" ->")));
         };
