@@ -43,12 +43,12 @@ QString TcpServerLine::address() const
 void TcpServerLine::accept()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-        if (m_client && m_client->state() == QAbstractSocket::ConnectedState) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
+        // The newest client wins: the one before may be a connection its
+        // program already dropped, whose end has not reached us yet.
+        if (m_client) {
+            m_client->abort();
+            m_client->deleteLater();
         }
-        if (m_client) m_client->deleteLater();
         m_client = socket;
         socket->setParent(&m_server);
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);

@@ -10,7 +10,7 @@ namespace sim {
 
 // The controller's serial port as a raw TCP device server shows it: it listens
 // on 127.0.0.1 and carries the bytes of one client at a time, as they are. A
-// second client is turned away while one is connected; what the controller
+// new client takes the port over from the one before; what the controller
 // sends with nobody connected is lost, as on a cable with nothing at its end.
 class TcpServerLine : public comlink::SerialLine {
 public:

@@ -236,3 +236,36 @@ TEST_F(Ser2netTest, ThePortSettingsReachTheDeviceThroughRfc2217)
 }
 
 }  // namespace
+
+namespace {
+
+// haltron-sim --tcp: the stand-in as its own raw device server, for the demo and quick checks.
+TEST(StandInOverTcp, VisitsOnBothRoutesReadTheController)
+{
+    testsupport::testApp();
+    QTemporaryDir dir;
+    for (const bool framed : {false, true}) {
+        SCOPED_TRACE(framed ? "framed" : "401");
+        QProcess sim;
+        QStringList options{QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--seed"), QStringLiteral("1"),
+                            QStringLiteral("--traffic"), QStringLiteral("0"), QStringLiteral("--fault-minutes"), QStringLiteral("0")};
+        if (framed) options << QStringLiteral("--framed");
+        sim.start(QStringLiteral(HALTRON_SIM), options);
+        ASSERT_TRUE(sim.waitForReadyRead(10000));
+        const QString address = QString::fromLatin1(sim.readLine()).trimmed();
+        ASSERT_TRUE(address.startsWith(QLatin1String("tcp://127.0.0.1:"))) << address.toStdString();
+
+        const QString log = dir.filePath(QStringLiteral("visit.log"));
+        QFile::remove(log);
+        const QString ini = runs::writeTestIni(dir, address, framed ? QStringLiteral("01000") : QStringLiteral("00001"));
+        const auto result = runs::runProgram({QStringLiteral("/i=") + ini, QStringLiteral("/batch"), QStringLiteral("/f=") + log}, 60000);
+        EXPECT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+        const QString text = runs::readText(log);
+        EXPECT_TRUE(text.contains(QString::fromUtf8("   : FAHRTEN.ZÄHLER: 150294"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("   : 8 Fehler gespeichert"))) << text.toStdString();
+        sim.kill();
+        sim.waitForFinished(5000);
+    }
+}
+
+}  // namespace
