@@ -3,7 +3,7 @@
 #include "core/Timer.h"
 #include "core/Channel.h"
 #include "comlink/ComPort.h"
-#include "comlink/QtSerialLine.h"
+#include "comlink/DeviceLine.h"
 #include "protocol/ControllerChannel.h"
 #include "protocol/Line401.h"
 #include "protocol/LocalRoute.h"
@@ -57,7 +57,7 @@ struct LocalStack {
     QStringList log;
 
     core::QtTimerFactory timers;
-    comlink::QtSerialLine serial;
+    comlink::DeviceLine serial;  // a device path or a device server's address
     comlink::ComPort port{serial, timers};
     protocol::Line401 line{port, timers};
     protocol::LocalRoute localRoute{line, port};

@@ -1,4 +1,5 @@
 // haltron-bench FIGURE DEVICE [ROUNDS]
+// DEVICE is a device path or a device server's address (tcp://host:port).
 // Runs the program's local link stack against the stand-in controller on
 // DEVICE (haltron-sim --pty) and prints one table row per figure, the median
 // of ROUNDS rounds (3), each round on a freshly opened line:
@@ -6,8 +7,13 @@
 //   idle         a bare exchange loop on the device for 5 s (the floor),
 //                then the program's stack idling for 5 s, 2 x ROUNDS times
 //   sysmod       system module read and write, typical and random image
+// haltron-bench framed DIRECT NETWORK [ROUNDS]
+//   a parameter-set read on the framed route through a device server
+//   (NETWORK) against the same read on the stand-in's own line behind its
+//   modem (DIRECT): what the network adds to the line's time
 
 #include "Figures.h"
+#include "FramedRead.h"
 #include "LocalStack.h"
 
 #include "core/EventLoop.h"
@@ -21,7 +27,8 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: haltron-bench throughput|idle|sysmod DEVICE [ROUNDS]\n");
+    std::fprintf(stderr, "usage: haltron-bench throughput|idle|sysmod DEVICE [ROUNDS]\n"
+                         "       haltron-bench framed DIRECT NETWORK [ROUNDS]\n");
     return 2;
 }
 
@@ -64,6 +71,30 @@ void summarise(const std::vector<bench::Figure> &figures)
     std::fclose(out);
 }
 
+// The network's read time over the direct line's, median of the rounds.
+int framedFigure(const QStringList &args)
+{
+    if (args.size() < 4) return usage();
+    bool roundsGiven = false;
+    const int rounds = args.size() > 4 ? args.at(4).toInt(&roundsGiven) : 3;
+    if (args.size() > 4 && (!roundsGiven || rounds <= 0)) return usage();
+    std::vector<std::vector<bench::Figure>> results;
+    for (int round = 0; round < rounds; ++round) {
+        const bench::Figure direct = bench::framedParameterSetRead(args.at(2));
+        const bench::Figure network = bench::framedParameterSetRead(args.at(3));
+        bench::Figure ratio{.name = QStringLiteral("framed sysmod read, network"), .asFactor = true,
+                            .goal = bench::Figure::Goal::AtMost, .target = 1.10};
+        ratio.valid = direct.valid && network.valid && direct.value > 0;
+        ratio.value = ratio.valid ? network.value / direct.value : 0;
+        ratio.detail = network.detail + QStringLiteral(" against ") + direct.detail;
+        results.push_back({ratio});
+    }
+    const std::vector<bench::Figure> rows = bench::medians(results);
+    for (const bench::Figure &f : rows) print(f);
+    summarise(rows);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -72,6 +103,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) return usage();
+    if (args.at(1) == QLatin1String("framed")) return framedFigure(args);
     const QString figure = args.at(1);
     const QString device = args.at(2);
     bool roundsGiven = false;
@@ -95,6 +127,11 @@ int main(int argc, char **argv)
         std::vector<bench::Figure> measured;
         if (figure == QLatin1String("throughput")) {
             measured = bench::throughputFigures(stack, 600);
+            // A device server adds the network's turn-around to every exchange.
+            if (comlink::NetworkAddress::named(device)) {
+                measured.front().name += QStringLiteral(", network");
+                measured.front().target = 0.95;
+            }
         } else if (figure == QLatin1String("sysmod")) {
             measured = bench::sysModFigures(stack);
         } else {

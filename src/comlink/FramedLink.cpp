@@ -142,7 +142,13 @@ void FramedLink::receiveBytes(int count)
     const QByteArray in = m_port.readChars(count);
     if (in.isEmpty()) return;
     m_rxBuffer += in;
-    stepFirstOfBuffer();
+    // A paced line hands over one byte at a time; a network line several at
+    // once. Idle and receiving take each as if it had come alone, not at the
+    // next timer; while our frame or SOH waits for its answer, the rest waits
+    // for the timer, which looks through it for a lost acknowledgement.
+    do {
+        stepFirstOfBuffer();
+    } while (!m_rxBuffer.isEmpty() && (m_state == Idle || m_state == Receiving));
 }
 
 void FramedLink::stepFirstOfBuffer()

@@ -35,9 +35,9 @@ struct Ser2net {
         if (!file.open(QIODevice::WriteOnly)) return false;
         file.write(QStringLiteral("%YAML 1.1\n---\n"
                                   "connection: &raw\n  accepter: tcp,127.0.0.1,%1\n  connector: serialdev,%3,19200n81,local\n"
-                                  "  options:\n    kickolduser: true\n    mdns: false\n"
+                                  "  options:\n    kickolduser: true\n    chardelay: false\n    mdns: false\n"
                                   "connection: &telnet\n  accepter: telnet(rfc2217),tcp,127.0.0.1,%2\n"
-                                  "  connector: serialdev,%3,19200n81,local\n  options:\n    kickolduser: true\n    mdns: false\n")
+                                  "  connector: serialdev,%3,19200n81,local\n  options:\n    kickolduser: true\n    chardelay: false\n    mdns: false\n")
                        .arg(rawPort)
                        .arg(telnetPort)
                        .arg(device)

@@ -187,8 +187,6 @@ TEST_F(FramedLinkTest, TimerTable)
 {
     struct Row { const char *what; QList<QByteArray> batches; int state; QByteArray out; };
     const Row rows[] = {
-        // ACK and SOH in one batch: the SOH waits for the 50 ms look.
-        {"Idle steps the buffer", {Ack, Ack + Soh}, FramedLink::Receiving, Ack},
         {"SohSent does nothing", {}, FramedLink::SohSent, {}},
         {"SohRepeat sends SOH again", {Nak}, FramedLink::SohSent, Soh},
         {"FrameSent finds ACK", {Ack, bytes({0x77, 0x06})}, FramedLink::Idle, {}},
@@ -210,6 +208,19 @@ TEST_F(FramedLinkTest, TimerTable)
         EXPECT_EQ(takeSent(), r.out);
         EXPECT_TRUE(answers.isEmpty());
     }
+}
+
+// A network line delivers the ACK of our frame, the controller's SOH and its
+// answer in one batch: all of it is taken at once, not at the next timer.
+TEST_F(FramedLinkTest, ABatchOfAckSohAndAnswerIsTakenAtOnce)
+{
+    sendF100();
+    feed(Ack);
+    takeSent();
+    feed(Ack + Soh + F101Frame);
+    EXPECT_EQ(takeSent(), Ack + Ack);
+    EXPECT_EQ(answers, QList<QByteArray>{bytes({0xF1, 0x01})});
+    EXPECT_EQ(framedLink.state(), FramedLink::Idle);
 }
 
 TEST_F(FramedLinkTest, LostAckFollowedBySohInOneBatchStillBringsTheAnswer)
