@@ -182,6 +182,8 @@ TEST_F(PortPickerTest, EachStateHasItsOwnWords)
         {"/dev/ttyC", PortState::Busy, "belegt"},
         {"/dev/ttyD", PortState::NoAccess, "kein Zugriff"},
         {"/dev/ttyE", PortState::LockFolder, "Sperrordner nicht beschreibbar"},
+        {"tcp://box:4001", PortState::Network, "Netzwerk"},
+        {"tcp://box", PortState::BadAddress, "ungültige Adresse"},
     };
     picker.listPorts = [&cases](const QString &) {
         QList<comlink::PortEntry> entries;
@@ -198,6 +200,35 @@ TEST_F(PortPickerTest, EachStateHasItsOwnWords)
     // A device that is gone says how to mend it where the user points.
     EXPECT_EQ(row(picker, QStringLiteral("/dev/ttyB"))->toolTip(4), QStringLiteral("/dev/ttyB: Gerät fehlt: Kabel und Gerätenamen prüfen"));
     EXPECT_TRUE(row(picker, QStringLiteral("/dev/ttyA"))->toolTip(4).isEmpty());
+    EXPECT_TRUE(row(picker, QStringLiteral("tcp://box:4001"))->toolTip(4).isEmpty());
+}
+
+TEST_F(PortPickerTest, ANetworkAddressIsTakenAndListedAmongTheOnesUsedLast)
+{
+    core::QtTimerFactory timers;
+    comlink::QtSerialLine serial;
+    comlink::ComPort port(serial, timers);
+    comlink::PortPicker picker;
+    comlink::bindPortPicker(picker, port, iniDevice());
+    picker.resize(640, 300);
+    picker.show();
+    for (const char *address : {"rfc2217://lift-site:4001", "tcp://192.168.7.20:2001"}) {
+        picker.pathField()->setText(QLatin1String(address));
+        picker.apply();
+        EXPECT_EQ(port.configuredDevice(), QLatin1String(address));
+    }
+    // Typed away again: the addresses stay in the list, newest first, as network entries.
+    picker.pathField()->setText(pty.slave);
+    picker.apply();
+    QTreeWidgetItem *newest = row(picker, QStringLiteral("tcp://192.168.7.20:2001"));
+    QTreeWidgetItem *older = row(picker, QStringLiteral("rfc2217://lift-site:4001"));
+    ASSERT_TRUE(newest && older);
+    EXPECT_LT(picker.list()->indexOfTopLevelItem(newest), picker.list()->indexOfTopLevelItem(older));
+    EXPECT_EQ(newest->text(1), QStringLiteral("Geräteserver, zuletzt benutzt"));
+    EXPECT_EQ(newest->text(4), QStringLiteral("Netzwerk"));
+    EXPECT_EQ(comlink::readRecentAddresses(),
+              (QStringList{QStringLiteral("tcp://192.168.7.20:2001"), QStringLiteral("rfc2217://lift-site:4001")}));
+    saveShot(picker, "port-picker-network.png");
 }
 
 }  // namespace
