@@ -34,9 +34,9 @@ struct Ser2net {
         QFile file(config);
         if (!file.open(QIODevice::WriteOnly)) return false;
         file.write(QStringLiteral("%YAML 1.1\n---\n"
-                                  "connection: &raw\n  accepter: tcp,127.0.0.1,%1\n  connector: serialdev,%3,19200n81,local\n"
+                                  "connection: &raw\n  accepter: tcp(nodelay),127.0.0.1,%1\n  connector: serialdev,%3,19200n81,local\n"
                                   "  options:\n    kickolduser: true\n    chardelay: false\n    mdns: false\n"
-                                  "connection: &telnet\n  accepter: telnet(rfc2217),tcp,127.0.0.1,%2\n"
+                                  "connection: &telnet\n  accepter: telnet(rfc2217),tcp(nodelay),127.0.0.1,%2\n"
                                   "  connector: serialdev,%3,19200n81,local\n  options:\n    kickolduser: true\n    chardelay: false\n    mdns: false\n")
                        .arg(rawPort)
                        .arg(telnetPort)
