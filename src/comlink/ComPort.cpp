@@ -228,6 +228,7 @@ void ComPort::onLineError(const QString &text)
     appLog(QStringLiteral("myport: line lost: %1").arg(text));
     showPortMessage(text);
     closePort();
+    m_lastOpenError = text;  // a connection that failed as it opened is an open that failed
     setLinkState(false);
     emit lineBroken(text);
 }

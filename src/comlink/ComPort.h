@@ -45,7 +45,8 @@ public:
     };
 
     bool openPort(int comNumber);
-    // Why the last open failed ("<device>: busy"); empty once a port opened.
+    // Why the last open failed ("<device>: busy"), or why the line was lost
+    // since; empty once a port opened.
     const QString &lastOpenError() const { return m_lastOpenError; }
     void closePort();
     void sendChar(quint8 byte);

@@ -296,7 +296,10 @@ TEST_F(ComPortTest, LostDeviceIsClosedReportedAndCanBeOpenedAgain)
     EXPECT_FALSE(port->isLinked());
     EXPECT_TRUE(log.contains("W:myport: line lost: /dev/ttyUSB0: device removed"));
     EXPECT_EQ(port->view().message, "/dev/ttyUSB0: device removed");
+    // Whoever asks why the port is not open (a visit about to start) hears the reason.
+    EXPECT_EQ(port->lastOpenError(), "/dev/ttyUSB0: device removed");
     EXPECT_TRUE(port->openPort(1));
+    EXPECT_EQ(port->lastOpenError(), QString());
     EXPECT_TRUE(port->sendString("x"));
 }
 
