@@ -10,11 +10,18 @@ PortGroupBox::PortGroupBox(const QString &title, QWidget *parent) : QGroupBox(ti
     setFlat(true);
     auto *grid = new QGridLayout(this);
     grid->setVerticalSpacing(2);
+    // Blue and bold by palette and font: a style sheet on each of the many bit
+    // labels would give each a style of its own, which slows the start.
+    QFont bold = font();
+    bold.setBold(true);
+    QPalette blue = palette();
+    blue.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0xFF));
     for (int i = 0; i < 8; ++i) {
         m_texts[size_t(i)] = new QLabel(QStringLiteral("Text-%1").arg(i));
         m_texts[size_t(i)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_bits[size_t(i)] = new QLabel(QString::number(i));
-        m_bits[size_t(i)]->setStyleSheet(QStringLiteral("color: #0000FF; font-weight: bold"));
+        m_bits[size_t(i)]->setFont(bold);
+        m_bits[size_t(i)]->setPalette(blue);
         m_bits[size_t(i)]->setAlignment(Qt::AlignCenter);
         m_bits[size_t(i)]->setMinimumWidth(m_bits[size_t(i)]->fontMetrics().horizontalAdvance(QStringLiteral("00")));
         grid->addWidget(m_texts[size_t(i)], i, 0);

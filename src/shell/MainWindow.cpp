@@ -86,7 +86,11 @@ MainWindow::MainWindow(MainController &controller, const Configuration &config, 
 
     m_messageField = new QLabel;
     m_messageField->setFrameStyle(QFrame::Box | QFrame::Plain);
-    m_messageField->setStyleSheet(QStringLiteral("background: yellow; color: navy"));
+    QPalette message = m_messageField->palette();
+    message.setColor(QPalette::Window, Qt::yellow);
+    message.setColor(QPalette::WindowText, QColor(Qt::darkBlue));
+    m_messageField->setPalette(message);
+    m_messageField->setAutoFillBackground(true);
     m_messageField->setFont(QFont(QStringLiteral("Arial"), 9));
     m_messageField->hide();
     m_batchGauge = new QProgressBar;

@@ -36,7 +36,10 @@ ToolWindow::ToolWindow(QWidget *host, const Configuration &config, std::function
     m_textLabel->setFont(QFont(QStringLiteral("Arial"), 9, QFont::Bold));
     // Navy on a light window; under a dark theme the palette's link colour, which the theme keeps readable.
     const bool darkTheme = palette().color(QPalette::Window).lightness() < 128;
-    m_textLabel->setStyleSheet(QStringLiteral("color: %1").arg(darkTheme ? palette().color(QPalette::Link).name() : QStringLiteral("navy")));
+    // A palette, not a style sheet: a style of its own for each window's label slows the start.
+    QPalette headingColours = m_textLabel->palette();
+    headingColours.setColor(QPalette::WindowText, darkTheme ? palette().color(QPalette::Link) : QColor(Qt::darkBlue));
+    m_textLabel->setPalette(headingColours);
     m_headingLine = new QFrame;
     m_headingLine->setFrameShape(QFrame::HLine);
     m_pageArea = new QWidget;
