@@ -1,5 +1,7 @@
 #include "MonitorWindow.h"
 
+#include "RecordBar.h"
+
 #include "core/BgrColour.h"
 #include "IdentityBox.h"
 
@@ -246,6 +248,8 @@ QWidget *MonitorWindow::buildMonitorTab()
     shaftButtons->addWidget(fromSysMod);
     shaftButtons->addStretch(1);
     controlRows->addLayout(shaftButtons);
+    m_recordBar = new RecordBar(&languageTexts());
+    controlRows->addWidget(m_recordBar);
     sections->addSection(controls);
     layout->addStretch(1);
     return page;

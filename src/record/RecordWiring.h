@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SessionRecorder.h"
+#include "core/Reports.h"
 #include "protocol/ControllerChannel.h"
 #include "protocol/TransferQueue.h"
 
@@ -37,6 +38,14 @@ void wireRecorder(SessionRecorder &recorder, protocol::TransferQueue &queue, pro
                      [&recorder](const QByteArray &telegram, protocol::RequestEnd end) { recorder.noteEnded(telegram, outcomeOf(end)); });
     QObject::connect(&channel, &protocol::ControllerChannel::refused, &recorder,
                      [&recorder](const QByteArray &telegram) { recorder.noteEnded(telegram, Outcome::Refused); });
+    // The main log says where a recording goes and why it ended early.
+    QObject::connect(&recorder, &SessionRecorder::started, &recorder,
+                     [](const QString &path) { core::reports().write(QStringLiteral("Aufzeichnung: ") + path); });
+    QObject::connect(&recorder, &SessionRecorder::fileChanged, &recorder,
+                     [](const QString &path) { core::reports().write(QStringLiteral("Aufzeichnung weiter in: ") + path); });
+    QObject::connect(&recorder, &SessionRecorder::stopped, &recorder, [](const QString &reason) {
+        if (!reason.isEmpty()) core::reports().write(QStringLiteral("Aufzeichnung abgebrochen: ") + reason);
+    });
 }
 
 }  // namespace record
