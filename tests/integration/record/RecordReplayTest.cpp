@@ -1,0 +1,163 @@
+// Sessions recorded by the program against the stand-in: tshark with our
+// dissector shows what the monitor decoded, and the stand-in replaying a
+// recording brings the monitor through the same floors and states.
+
+#include "ProgramRun.h"
+
+#include "core/IniFile.h"
+#include "monitor/LiftState.h"
+#include "record/CaptureReader.h"
+
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+using StateAndFloor = std::pair<QString, int>;
+
+// The lift-state answers of a recording as the monitor decodes them.
+QList<StateAndFloor> decodedStates(const record::Capture &capture)
+{
+    const monitor::MonitorTextLists texts =
+        monitor::MonitorTextLists::fromLanguage(core::IniFile(QStringLiteral(HALTRON_DATA "/haltron_de.lng")));
+    QList<StateAndFloor> states;
+    QByteArray request;
+    for (const record::CaptureRecord &r : capture.records) {
+        if (r.packet.header.direction == record::Direction::ToController) request = r.packet.data;
+        if (r.packet.header.outcome != record::Outcome::Answer || request != QByteArray("\xF1\x60", 2)) continue;
+        if (const auto view = monitor::decodeLiftState(texts, r.packet.data)) states.append({view->stateText, view->floor});
+    }
+    return states;
+}
+
+QList<StateAndFloor> collapsed(const QList<StateAndFloor> &states)
+{
+    QList<StateAndFloor> out;
+    for (const StateAndFloor &s : states)
+        if (out.isEmpty() || out.last() != s) out.append(s);
+    return out;
+}
+
+// The program's monitor linked to the stand-in at link for seconds, recording into file.
+void recordMonitorSession(const QTemporaryDir &dir, const QString &link, const QString &file, int seconds)
+{
+    const QString ini = runs::writeTestIni(dir, link);
+    runs::setIniValue(ini, QStringLiteral("unit43"), QStringLiteral("task"), QStringLiteral("63"));
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(HALTRON_PROGRAM), {QStringLiteral("/i=") + ini, QStringLiteral("/r=") + file});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    QThread::sleep(seconds);
+    ::kill(pid_t(program.processId()), SIGINT);
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+QString tshark() { return QStandardPaths::findExecutable(QStringLiteral("tshark")); }
+
+// tshark with the dissector; fields given: one line a packet, tab-separated.
+QStringList tsharkLines(const QString &file, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(tshark(), QStringList{QStringLiteral("-X"), QStringLiteral("lua_script:" HALTRON_DISSECTOR),
+                                        QStringLiteral("-r"), file} + arguments);
+    if (!process.waitForFinished(60000)) return {QStringLiteral("tshark did not finish")};
+    return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+struct Recorded : testing::Test {
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    // A monitor session against the modelled controller, busy with calls.
+    void recordAgainstModel(int seconds)
+    {
+        runs::SimProcess sim(dir.filePath(QStringLiteral("line")), {QStringLiteral("--traffic"), QStringLiteral("3")});
+        ASSERT_TRUE(sim.start());
+        recordMonitorSession(dir, dir.filePath(QStringLiteral("line")), original, seconds);
+    }
+
+    QTemporaryDir dir;
+    QString original = dir.filePath(QStringLiteral("original.pcap"));
+};
+
+TEST_F(Recorded, TsharkShowsTheStatesAndFloorsTheMonitorDecoded)
+{
+    if (tshark().isEmpty()) GTEST_SKIP() << "no tshark (scripts/setup installs it)";
+    ASSERT_NO_FATAL_FAILURE(recordAgainstModel(15));
+    const record::Capture capture = record::readCaptureFile(original);
+    ASSERT_TRUE(capture.problem.isEmpty()) << capture.problem.toStdString();
+    const QList<StateAndFloor> decoded = decodedStates(capture);
+    ASSERT_GE(decoded.size(), 10);
+
+    QList<StateAndFloor> shown;
+    for (const QString &line : tsharkLines(original, {QStringLiteral("-Y"), QStringLiteral("haltron.state"), QStringLiteral("-T"),
+                                                      QStringLiteral("fields"), QStringLiteral("-e"), QStringLiteral("haltron.state"),
+                                                      QStringLiteral("-e"), QStringLiteral("haltron.floor")})) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        ASSERT_EQ(fields.size(), 2) << line.toStdString();
+        shown.append({fields[0], fields[1].toInt()});
+    }
+    EXPECT_EQ(shown, decoded);
+
+    // Names, the session record and the request each answer belongs to.
+    const QStringList summary = tsharkLines(original, {});
+    const QString text = summary.join(QLatin1Char('\n'));
+    for (const char *name : {"Session: code=", "→ hello", "← hello", "→ lift state", "← lift state", "software version",
+                             "installation code", "trip counter", "fault count", "fault record", "acknowledge lamps"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(name))) << name;
+    EXPECT_EQ(summary.size(), capture.records.size());
+    const QStringList pairs = tsharkLines(original, {QStringLiteral("-Y"), QStringLiteral("haltron.state"), QStringLiteral("-T"),
+                                                     QStringLiteral("fields"), QStringLiteral("-e"), QStringLiteral("frame.number"),
+                                                     QStringLiteral("-e"), QStringLiteral("haltron.request_in")});
+    ASSERT_FALSE(pairs.isEmpty());
+    for (const QString &line : pairs) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        ASSERT_EQ(f.size(), 2);
+        EXPECT_EQ(f[1].toInt(), f[0].toInt() - 1) << line.toStdString();
+    }
+}
+
+TEST_F(Recorded, ACutShortLastPacketLeavesThePacketsBeforeIt)
+{
+    if (tshark().isEmpty()) GTEST_SKIP() << "no tshark (scripts/setup installs it)";
+    ASSERT_NO_FATAL_FAILURE(recordAgainstModel(6));
+    QFile file(original);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    const QString cut = dir.filePath(QStringLiteral("cut.pcap"));
+    QFile out(cut);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(whole.left(whole.size() - 3));
+    out.close();
+
+    const int packets = int(record::readCaptureFile(original).records.size());
+    const record::Capture ours = record::readCaptureFile(cut);
+    EXPECT_EQ(ours.records.size(), packets - 1);
+    EXPECT_FALSE(ours.problem.isEmpty());
+    EXPECT_EQ(tsharkLines(cut, {}).size(), packets - 1);
+}
+
+TEST_F(Recorded, TheReplayBringsTheMonitorThroughTheSameFloorsAndStates)
+{
+    ASSERT_NO_FATAL_FAILURE(recordAgainstModel(20));
+    const QList<StateAndFloor> before = collapsed(decodedStates(record::readCaptureFile(original)));
+    ASSERT_GE(before.size(), 2) << "the lift should have moved";
+
+    const QString replayed = dir.filePath(QStringLiteral("replayed.pcap"));
+    {
+        runs::SimProcess replay(dir.filePath(QStringLiteral("replay-line")), {QStringLiteral("--replay"), original});
+        ASSERT_TRUE(replay.start());
+        recordMonitorSession(dir, dir.filePath(QStringLiteral("replay-line")), replayed, 15);
+    }
+    const QList<StateAndFloor> after = collapsed(decodedStates(record::readCaptureFile(replayed)));
+    ASSERT_GE(after.size(), 2);
+    // The replay runs as long as the program polls; what it showed is the recording's sequence from its start.
+    ASSERT_LE(after.size(), before.size());
+    EXPECT_EQ(after, before.mid(0, after.size()));
+}
+
+}  // namespace
