@@ -97,6 +97,16 @@ inline bool waitForText(const QString &path, const QString &text, int timeoutMs,
     return waitUntil([&] { return readText(path).indexOf(text, from) >= 0; }, timeoutMs);
 }
 
+// Starts build/haltron offscreen with arguments; the caller ends it.
+inline bool startProgram(QProcess &process, const QStringList &arguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(HALTRON_PROGRAM), arguments);
+    return process.waitForStarted(5000);
+}
+
 struct RunResult {
     int exitCode = -1;
     bool finished = false;

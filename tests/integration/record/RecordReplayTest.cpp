@@ -47,11 +47,7 @@ void recordMonitorSession(const QTemporaryDir &dir, const QString &link, const Q
     const QString ini = runs::writeTestIni(dir, link);
     runs::setIniValue(ini, QStringLiteral("unit43"), QStringLiteral("task"), QStringLiteral("63"));
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(env);
-    program.start(QStringLiteral(HALTRON_PROGRAM), {QStringLiteral("/i=") + ini, QStringLiteral("/r=") + file});
-    ASSERT_TRUE(program.waitForStarted(5000));
+    ASSERT_TRUE(runs::startProgram(program, {QStringLiteral("/i=") + ini, QStringLiteral("/r=") + file}));
     QThread::sleep(seconds);
     ::kill(pid_t(program.processId()), SIGINT);
     ASSERT_TRUE(program.waitForFinished(10000));
