@@ -128,6 +128,9 @@ QWidget *MonitorWindow::buildMonitorTab()
     linkRow->addWidget(m_activity);
     linkRow->addWidget(m_sendFill);
     layout->addLayout(linkRow);
+    // The record switch under the link: what is recorded is what this row shows.
+    m_recordBar = new RecordBar(&languageTexts());
+    layout->addWidget(m_recordBar);
 
     auto *stateBox = new QGroupBox(text(11));
     auto *grid = new QGridLayout(stateBox);
@@ -248,8 +251,6 @@ QWidget *MonitorWindow::buildMonitorTab()
     shaftButtons->addWidget(fromSysMod);
     shaftButtons->addStretch(1);
     controlRows->addLayout(shaftButtons);
-    m_recordBar = new RecordBar(&languageTexts());
-    controlRows->addWidget(m_recordBar);
     sections->addSection(controls);
     layout->addStretch(1);
     return page;
