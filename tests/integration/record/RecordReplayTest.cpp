@@ -8,6 +8,7 @@
 #include "monitor/LiftState.h"
 #include "record/CaptureReader.h"
 
+#include <QDir>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -154,6 +155,40 @@ TEST_F(Recorded, TheReplayBringsTheMonitorThroughTheSameFloorsAndStates)
     // The replay runs as long as the program polls; what it showed is the recording's sequence from its start.
     ASSERT_LE(after.size(), before.size());
     EXPECT_EQ(after, before.mid(0, after.size()));
+}
+
+// The two switches that record from the start: a batch visit's /r= and the INI's [record] dir=.
+TEST_F(Recorded, ABatchVisitRecordsIntoItsSwitchFileAndTheIniFolderGetsADatedFile)
+{
+    runs::SimProcess sim(dir.filePath(QStringLiteral("line")), {});
+    ASSERT_TRUE(sim.start());
+    const QString ini = runs::writeTestIni(dir, dir.filePath(QStringLiteral("line")));
+    const QString visit = dir.filePath(QStringLiteral("visit.pcap"));
+    const runs::RunResult run = runs::runProgram({QStringLiteral("/i=") + ini, QStringLiteral("/batch"),
+                                                  QStringLiteral("/f=") + dir.filePath(QStringLiteral("visit.log")),
+                                                  QStringLiteral("/r=") + visit},
+                                                 120000);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    const record::Capture capture = record::readCaptureFile(visit);
+    ASSERT_GE(capture.records.size(), 3) << capture.problem.toStdString();
+    const record::SessionInfo info = record::decodeSessionInfo(capture.records.first().packet.data);
+    EXPECT_FALSE(info.programVersion.isEmpty());
+    EXPECT_TRUE(info.route.contains(dir.filePath(QStringLiteral("line")))) << info.route.toStdString();
+    bool faultRecordRead = false;
+    for (const record::CaptureRecord &r : capture.records)
+        faultRecordRead |= r.packet.data.startsWith(QByteArray("\xF3\x55\x07", 3));
+    EXPECT_TRUE(faultRecordRead) << "the visit reads the fault log";
+
+    const QString folder = dir.filePath(QStringLiteral("recordings"));
+    runs::setIniValue(ini, QStringLiteral("record"), QStringLiteral("dir"), folder);
+    const runs::RunResult again = runs::runProgram({QStringLiteral("/i=") + ini, QStringLiteral("/batch"),
+                                                    QStringLiteral("/f=") + dir.filePath(QStringLiteral("again.log"))},
+                                                   120000);
+    ASSERT_TRUE(again.finished);
+    const QStringList dated = QDir(folder).entryList({QStringLiteral("haltron-*.pcap")}, QDir::Files);
+    ASSERT_EQ(dated.size(), 1);
+    EXPECT_GE(record::readCaptureFile(QDir(folder).filePath(dated.first())).records.size(), 3);
 }
 
 }  // namespace
