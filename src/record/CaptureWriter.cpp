@@ -12,8 +12,6 @@
 namespace record {
 
 namespace {
-constexpr int FileHeaderSize = 24;
-constexpr int RecordHeaderSize = 16;
 constexpr int SnapLength = 65535;
 }  // namespace
 

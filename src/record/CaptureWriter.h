@@ -12,6 +12,10 @@ namespace record {
 // failure comes back as false with a text; the file is then closed.
 class CaptureWriter {
 public:
+    // pcap's own headers: one for the file, one before each packet.
+    static constexpr int FileHeaderSize = 24;
+    static constexpr int RecordHeaderSize = 16;
+
     CaptureWriter();
     ~CaptureWriter();
     CaptureWriter(const CaptureWriter &) = delete;

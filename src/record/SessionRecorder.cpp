@@ -4,10 +4,6 @@
 
 namespace record {
 
-namespace {
-constexpr qint64 RecordHeaderSize = 16;
-}  // namespace
-
 SessionRecorder::SessionRecorder(core::TimerFactory &timers) : m_timers(timers), m_flushTimer(timers.createTimer())
 {
     m_flushTimer->setCallback([this] { flushTick(); });
@@ -84,7 +80,9 @@ void SessionRecorder::write(const Packet &packet)
 {
     const QByteArray bytes = encodePacket(packet);
     // A file holds its header and at least one packet, whatever the limit.
-    if (m_writer.size() + RecordHeaderSize + bytes.size() > m_maxBytes && m_writer.size() > 24 + RecordHeaderSize)
+    constexpr int RecordHeader = CaptureWriter::RecordHeaderSize;
+    if (m_writer.size() + RecordHeader + bytes.size() > m_maxBytes &&
+        m_writer.size() > CaptureWriter::FileHeaderSize + RecordHeader)
         rotate();
     if (!isRecording()) return;
     if (!m_writer.write(m_timers.clock().epochUs(), bytes)) return fail();
