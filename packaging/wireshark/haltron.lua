@@ -278,6 +278,8 @@ function proto.dissector(tvb, pinfo, root)
             last_request = pinfo.number
             request_bytes[pinfo.number] = name
         end
+        if name == "display key" and data:len() > from + 2 then tree:add(f.key, tvb(8 + from + 2, 1)) end
+        if name == "call" and data:len() > from + 5 then tree:add(f.floor, tvb(8 + from + 4, 1)) end
         if answer_of[pinfo.number] then tree:add(f.answer_in, answer_of[pinfo.number]) end
         pinfo.cols.info = "→ " .. name .. "  " .. hexkey(data, 0, data:len())
         return tvb:len()

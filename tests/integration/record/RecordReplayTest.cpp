@@ -7,6 +7,7 @@
 #include "core/IniFile.h"
 #include "monitor/LiftState.h"
 #include "record/CaptureReader.h"
+#include "record/CaptureWriter.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -189,6 +190,43 @@ TEST_F(Recorded, ABatchVisitRecordsIntoItsSwitchFileAndTheIniFolderGetsADatedFil
     const QStringList dated = QDir(folder).entryList({QStringLiteral("haltron-*.pcap")}, QDir::Files);
     ASSERT_EQ(dated.size(), 1);
     EXPECT_GE(record::readCaptureFile(QDir(folder).filePath(dated.first())).records.size(), 3);
+}
+
+// Records the monitor rarely meets, written as the recorder writes them.
+TEST(Dissector, NamesGroupRequestsDecodesFaultsAndMarksFailures)
+{
+    if (tshark().isEmpty()) GTEST_SKIP() << "no tshark (scripts/setup installs it)";
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("group.pcap"));
+    {
+        record::CaptureWriter writer;
+        ASSERT_TRUE(writer.open(file));
+        const auto put = [&](qint64 us, record::Direction d, quint8 member, record::Outcome o, const QByteArray &data) {
+            ASSERT_TRUE(writer.write(us, record::encodePacket({{d, record::Route::Framed, member, o}, data})));
+        };
+        const QByteArray faultRequest("\xF0\x10\x70\x01\xF3\x55\x07\x02", 8);
+        // MN-.012 (003) at 13:45:10 on 5 March 2007: day 2621, two-second step 24755.
+        const QByteArray faultAnswer("\xF7\x00\x0C\x03\x3D\x0A\xB3\x60", 8);
+        put(1000000, record::Direction::ToController, 1, record::Outcome::Sent, faultRequest);
+        put(1020000, record::Direction::FromController, 1, record::Outcome::Answer, faultAnswer);
+        put(1100000, record::Direction::ToController, record::NoMember, record::Outcome::Sent, QByteArray("\xF2\x53\x08", 3));
+        put(5100000, record::Direction::FromController, record::NoMember, record::Outcome::TimedOut, QByteArray("\xF2\x53\x08", 3));
+        ASSERT_TRUE(writer.flush());
+    }
+    const QStringList lines = tsharkLines(file, {QStringLiteral("-T"), QStringLiteral("fields"), QStringLiteral("-e"), QStringLiteral("haltron.name"),
+                                                 QStringLiteral("-e"), QStringLiteral("haltron.prefix_member"), QStringLiteral("-e"),
+                                                 QStringLiteral("haltron.fault_code"), QStringLiteral("-e"), QStringLiteral("haltron.fault_time"),
+                                                 QStringLiteral("-e"), QStringLiteral("haltron.outcome"), QStringLiteral("-e"),
+                                                 QStringLiteral("haltron.request_in")});
+    const QStringList expected = {
+        QStringLiteral("fault record\t1\t\t\t0\t"),
+        QStringLiteral("fault record\t\tMN-.012 (003)\t13:45:10  05.03.07\t1\t1"),
+        QStringLiteral("display key\t\t\t\t0\t"),
+        QStringLiteral("display key\t\t\t\t4\t"),
+    };
+    EXPECT_EQ(lines, expected) << lines.join(QLatin1Char('\n')).toStdString();
+    const QString expert = tsharkLines(file, {QStringLiteral("-z"), QStringLiteral("expert,warn"), QStringLiteral("-q")}).join(QLatin1Char('\n'));
+    EXPECT_TRUE(expert.contains(QStringLiteral("display key: timed out"))) << expert.toStdString();
 }
 
 }  // namespace
