@@ -141,7 +141,7 @@ bool parseOptions(const QStringList &arguments, Options &options, QString &error
         {QStringLiteral("hangup-after-requests"), QStringLiteral("With --modem: the carrier drops once, right after the n-th request frame."), QStringLiteral("n"), QStringLiteral("0")},
         {QStringLiteral("sysmod-checksum-fault"), QStringLiteral("Serve the system module with a checksum word that does not match.")},
         {QStringLiteral("trace"), QStringLiteral("Write each request and its answer to standard error.")},
-        {QStringLiteral("replay"), QStringLiteral("Answer each request with the recorded answer to it from this session recording, at the recorded pace (401 line)."), QStringLiteral("file")},
+        {QStringLiteral("replay"), QStringLiteral("Answer each request with the recorded answer to it from this session recording, at the recorded pace (on the 401 line)."), QStringLiteral("file")},
         {QStringLiteral("replay-fast"), QStringLiteral("With --replay: answer at once, without the recorded pace.")},
     });
     if (!parser.parse(arguments)) {
@@ -267,10 +267,12 @@ int main(int argc, char *argv[])
         QString problem;
         replay = sim::ReplayScript::fromFile(options.replay, &problem);
         if (!problem.isEmpty()) std::fprintf(stderr, "haltron-sim: %s: %s\n", qPrintable(options.replay), qPrintable(problem));
-        if (replay->isEmpty() || !line401) return fail(options.replay + QStringLiteral(": nothing to replay on the 401 line"));
+        if (replay->isEmpty() || (!line401 && !modem)) return fail(options.replay + QStringLiteral(": nothing to replay"));
         replay->setFast(options.replayFast);
         replay->setBaud(options.partner.baud);
-        line401->setAnswerSource(&*replay);
+        // The framed line answers each frame at once: its pace is the modem's.
+        if (line401) line401->setAnswerSource(&*replay);
+        if (modem) modem->setAnswerSource(&*replay);
     }
 
     const sim::ControllerResets resets(timers, commands, options.resetEveryMs);
