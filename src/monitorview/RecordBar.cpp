@@ -50,9 +50,11 @@ void RecordBar::showRecording(const QString &path)
 
 void RecordBar::showSize(qint64 bytes)
 {
-    const QString shown = sizeText(bytes);
-    // Called for every telegram: only a changed text is set.
-    if (m_size->text() != shown) m_size->setText(shown);
+    // Called for every telegram: the text is made and set only when its step changes.
+    const qint64 step = bytes < 1024 ? bytes : bytes < 1024 * 1024 ? bytes / 1024 : bytes / (1024 * 1024 / 10);
+    if (step == m_shownStep && !m_size->text().isEmpty()) return;
+    m_shownStep = step;
+    m_size->setText(sizeText(bytes));
 }
 
 void RecordBar::showStopped(const QString &reason)
@@ -70,10 +72,12 @@ void RecordBar::showStopped(const QString &reason)
     m_file->setStyleSheet(QStringLiteral("color: #b00000"));
 }
 
+// Steps of a whole kB, then a tenth of a MB: a monitor session grows by under
+// a kB a second, so the label (and the page's layout) changes seldom.
 QString RecordBar::sizeText(qint64 bytes)
 {
     if (bytes < 1024) return QStringLiteral("%1 B").arg(bytes);
-    if (bytes < 1024 * 1024) return QStringLiteral("%1 kB").arg(double(bytes) / 1024, 0, 'f', 1);
+    if (bytes < 1024 * 1024) return QStringLiteral("%1 kB").arg(bytes / 1024);
     return QStringLiteral("%1 MB").arg(double(bytes) / (1024 * 1024), 0, 'f', 1);
 }
 

@@ -33,7 +33,7 @@ public:
     // reason is empty when the recording was ended on purpose.
     void showStopped(const QString &reason);
 
-    // "12 B", "3.4 kB", "12.0 MB"
+    // "12 B", "34 kB", "12.0 MB"
     static QString sizeText(qint64 bytes);
 
 signals:
@@ -46,6 +46,7 @@ private:
     QPushButton *m_button;
     QLabel *m_file;
     QLabel *m_size;
+    qint64 m_shownStep = -1;
 };
 
 // The bar starts and stops the recorder and shows what it does. nextFile

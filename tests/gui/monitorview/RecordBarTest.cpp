@@ -47,14 +47,14 @@ TEST_F(RecordBarTest, AClickRecordsShowsTheFileAndItsGrowingSizeAndAnotherStops)
     EXPECT_EQ(bar->fileLabel()->text(), QStringLiteral("haltron-20261208-042231.pcap"));
     EXPECT_EQ(bar->fileLabel()->toolTip(), nextFile);
     const QString before = bar->sizeLabel()->text();
-    for (int i = 0; i < 40; ++i) recorder.noteRequest(core::bytes({0xF1, 0x60}));
+    for (int i = 0; i < 60; ++i) recorder.noteRequest(core::bytes({0xF1, 0x60}));
     EXPECT_NE(bar->sizeLabel()->text(), before);
     EXPECT_EQ(bar->sizeLabel()->text(), monitorview::RecordBar::sizeText(recorder.size()));
 
     QTest::mouseClick(bar->button(), Qt::LeftButton);
     EXPECT_FALSE(recorder.isRecording());
     EXPECT_EQ(bar->fileLabel()->text(), QStringLiteral("keine Aufzeichnung"));
-    EXPECT_EQ(record::readCaptureFile(nextFile).records.size(), 41);
+    EXPECT_EQ(record::readCaptureFile(nextFile).records.size(), 61);
 }
 
 TEST_F(RecordBarTest, AFullDiskLeavesTheButtonUpWithTheReason)
@@ -72,7 +72,7 @@ TEST_F(RecordBarTest, AFullDiskLeavesTheButtonUpWithTheReason)
 TEST(RecordBarSize, TextsByMagnitude)
 {
     const std::pair<qint64, const char *> cases[] = {
-        {0, "0 B"}, {1023, "1023 B"}, {1024, "1.0 kB"}, {1536, "1.5 kB"}, {5 * 1024 * 1024 + 300 * 1024, "5.3 MB"}};
+        {0, "0 B"}, {1023, "1023 B"}, {1024, "1 kB"}, {1024 * 1024 - 1, "1023 kB"}, {5 * 1024 * 1024 + 300 * 1024, "5.3 MB"}};
     for (const auto &[bytes, text] : cases) EXPECT_EQ(monitorview::RecordBar::sizeText(bytes), QString::fromLatin1(text));
 }
 
