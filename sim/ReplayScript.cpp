@@ -29,6 +29,7 @@ ReplayScript::ReplayScript(const record::Capture &capture)
         }
     }
     if (pending) m_exchanges.append({pending->packet.data, std::nullopt, 0});
+    for (int i = 0; i < m_exchanges.size(); ++i) m_byRequest[m_exchanges[i].request].append(i);
 }
 
 ReplayScript ReplayScript::fromFile(const QString &path, QString *problem)
@@ -42,18 +43,18 @@ std::optional<QByteArray> ReplayScript::answer(const RoutedTelegram &request)
 {
     QByteArray telegram = request.telegram;
     if (request.lift) telegram.prepend(QByteArray("\xF0\x10\x70", 3) + char(*request.lift));
-    const int count = int(m_exchanges.size());
-    for (int step = 0; step < count; ++step) {
-        const int i = (m_next + step) % count;
-        if (m_exchanges[i].request != telegram) continue;
-        m_next = (i + 1) % count;
-        m_lastDelayMs = m_exchanges[i].delayMs;
-        m_lastSize = m_exchanges[i].answer ? int(m_exchanges[i].answer->size()) : 0;
-        return m_exchanges[i].answer;
+    const auto found = m_byRequest.constFind(telegram);
+    if (found == m_byRequest.constEnd()) {
+        m_lastDelayMs = 0;
+        m_lastSize = 0;
+        return std::nullopt;
     }
-    m_lastDelayMs = 0;
-    m_lastSize = 0;
-    return std::nullopt;
+    int &next = m_next[telegram];
+    const Exchange &exchange = m_exchanges[found->at(next % found->size())];
+    next = (next + 1) % found->size();
+    m_lastDelayMs = exchange.delayMs;
+    m_lastSize = exchange.answer ? int(exchange.answer->size()) : 0;
+    return exchange.answer;
 }
 
 int ReplayScript::answerDelayMs() const

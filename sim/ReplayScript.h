@@ -4,6 +4,7 @@
 #include "record/CaptureReader.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -11,11 +12,13 @@
 
 namespace sim {
 
-// A recorded session played back: each request gets the recorded answer to
-// the same request, taken in recorded order (the next one after the last
-// answer given, or from the start again once the recording is used up), and
-// with its recorded delay unless fast. A request the recording does not hold
-// gets no answer; neither does one that was not answered when recorded.
+// A recorded session played back: each request gets the recorded answers to
+// the same request one after the other, in recorded order (from the first
+// again once they are used up), each with its recorded delay unless fast.
+// Each request keeps its own place, so a program that asks in another mix
+// still sees every lift state in the order the recording holds them. A
+// request the recording does not hold gets no answer; neither does one that
+// was not answered when recorded.
 class ReplayScript : public AnswerSource {
 public:
     struct Exchange {
@@ -38,7 +41,9 @@ public:
 
 private:
     QList<Exchange> m_exchanges;
-    int m_next = 0;
+    // Per request: where its exchanges are, and which of them answers next.
+    QHash<QByteArray, QList<int>> m_byRequest;
+    QHash<QByteArray, int> m_next;
     int m_lastDelayMs = 0;
     int m_lastSize = 0;
     int m_baud = 19200;

@@ -142,8 +142,8 @@ TEST_F(Recorded, ACutShortLastPacketLeavesThePacketsBeforeIt)
 TEST_F(Recorded, TheReplayBringsTheMonitorThroughTheSameFloorsAndStates)
 {
     ASSERT_NO_FATAL_FAILURE(recordAgainstModel(20));
-    const QList<StateAndFloor> before = collapsed(decodedStates(record::readCaptureFile(original)));
-    ASSERT_GE(before.size(), 2) << "the lift should have moved";
+    const QList<StateAndFloor> before = decodedStates(record::readCaptureFile(original));
+    ASSERT_GE(collapsed(before).size(), 2) << "the lift should have moved";
 
     const QString replayed = dir.filePath(QStringLiteral("replayed.pcap"));
     {
@@ -151,11 +151,11 @@ TEST_F(Recorded, TheReplayBringsTheMonitorThroughTheSameFloorsAndStates)
         ASSERT_TRUE(replay.start());
         recordMonitorSession(dir, dir.filePath(QStringLiteral("replay-line")), replayed, 15);
     }
-    const QList<StateAndFloor> after = collapsed(decodedStates(record::readCaptureFile(replayed)));
-    ASSERT_GE(after.size(), 2);
-    // The replay runs as long as the program polls; what it showed is the recording's sequence from its start.
-    ASSERT_LE(after.size(), before.size());
-    EXPECT_EQ(after, before.mid(0, after.size()));
+    // Every lift state the monitor got is the recording's next one, from its first on (and round again).
+    const QList<StateAndFloor> after = decodedStates(record::readCaptureFile(replayed));
+    ASSERT_GE(after.size(), before.size() / 2);
+    for (int i = 0; i < after.size(); ++i)
+        ASSERT_EQ(after[i], before[i % before.size()]) << "lift state " << i;
 }
 
 // The two switches that record from the start: a batch visit's /r= and the INI's [record] dir=.
@@ -170,7 +170,7 @@ TEST_F(Recorded, ABatchVisitRecordsIntoItsSwitchFileAndTheIniFolderGetsADatedFil
                                                   QStringLiteral("/r=") + visit},
                                                  120000);
     ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << runs::readText(dir.filePath(QStringLiteral("visit.log"))).toStdString();
     const record::Capture capture = record::readCaptureFile(visit);
     ASSERT_GE(capture.records.size(), 3) << capture.problem.toStdString();
     const record::SessionInfo info = record::decodeSessionInfo(capture.records.first().packet.data);

@@ -35,20 +35,20 @@ std::optional<QByteArray> ask(sim::ReplayScript &replay, const QByteArray &teleg
     return replay.answer(sim::RoutedTelegram{lift, telegram});
 }
 
-TEST(ReplayScript, AnswersInRecordedOrderAndStartsOverAtTheEnd)
+TEST(ReplayScript, EachRequestGetsItsAnswersInRecordedOrderAndStartsOverAtTheEnd)
 {
     Recording r;
     r.exchange(0, Hello, bytes({0xF1, 0x01})).exchange(100, LiftState, state(0)).exchange(400, LiftState, state(1));
-    r.exchange(700, LiftState, state(2));
+    r.exchange(500, Hello, bytes({0xF1, 0x02})).exchange(700, LiftState, state(2));
     sim::ReplayScript replay(r.capture);
 
     EXPECT_EQ(ask(replay, LiftState), state(0)) << "the first lift state, though the hello was not asked";
     EXPECT_EQ(ask(replay, LiftState), state(1));
-    EXPECT_EQ(ask(replay, Hello), bytes({0xF1, 0x01})) << "found again from the start";
-    EXPECT_EQ(ask(replay, LiftState), state(0));
-    EXPECT_EQ(ask(replay, LiftState), state(1));
+    EXPECT_EQ(ask(replay, Hello), bytes({0xF1, 0x01})) << "the hello keeps a place of its own";
     EXPECT_EQ(ask(replay, LiftState), state(2));
-    EXPECT_EQ(ask(replay, LiftState), state(0));
+    EXPECT_EQ(ask(replay, LiftState), state(0)) << "from the first again";
+    EXPECT_EQ(ask(replay, Hello), bytes({0xF1, 0x02}));
+    EXPECT_EQ(ask(replay, Hello), bytes({0xF1, 0x01}));
 }
 
 TEST(ReplayScript, WhatWasNotAnsweredThenIsNotAnsweredNow)
