@@ -240,8 +240,6 @@ void Haltron::createMonitor()
     monitorview::bindRecordBar(*m_monitorWindow->recordBar(), m_recorder, [this, &ini] {
         return record::handRecordingFile(record::readRecordSettings(ini), m_timers.clock().now());
     });
-    QObject::connect(m_infoTabs.get(), &monitorview::InfoTabs::installationCodeRead, &m_recorder,
-                     [this](const QString &code) { m_recorder.setInstallationCode(code); });
     m_monitorWindow->confirmReset = [this, &config] {
         return QMessageBox::warning(m_monitorWindow, core::languageText(&config, QStringLiteral("unit43"), 75, QStringLiteral("Achtung")),
                                     config.languageText(QStringLiteral("unit43"), 7),

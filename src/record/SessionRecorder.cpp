@@ -1,5 +1,7 @@
 #include "SessionRecorder.h"
 
+#include "protocol/Codes.h"
+
 #include <QFileInfo>
 
 namespace record {
@@ -61,6 +63,7 @@ void SessionRecorder::noteRequest(const QByteArray &telegram)
 {
     if (!isRecording()) return;
     m_lastMember = memberOf(telegram);
+    m_lastRequest = telegram;
     write(Packet{PacketHeader{Direction::ToController, m_route, m_lastMember, Outcome::Sent}, telegram});
 }
 
@@ -68,6 +71,11 @@ void SessionRecorder::noteAnswer(const QByteArray &answer)
 {
     if (!isRecording()) return;
     write(Packet{PacketHeader{Direction::FromController, m_route, m_lastMember, Outcome::Answer}, answer});
+    // The installation code, as any part of the program (monitor or batch visit) reads it.
+    static const QByteArray CodeRequest("\xF2\x55\x12", 3);
+    const QByteArray request = m_lastMember == NoMember ? m_lastRequest : m_lastRequest.mid(4);
+    if (request == CodeRequest && answer.size() >= 16 && quint8(answer[0]) == 0xFF)
+        setInstallationCode(protocol::answerText(answer).trimmed());
 }
 
 void SessionRecorder::noteEnded(const QByteArray &telegram, Outcome outcome)

@@ -40,8 +40,9 @@ public:
     // The route telegrams take from now on.
     void setRoute(Route route) { m_route = route; }
     Route route() const { return m_route; }
-    // What the session record says. The installation code, once known,
-    // is written as a session record of its own.
+    // What the session record says. The installation code, once known (set
+    // here, or read from an answer to F2 55 12 that passes), is written as a
+    // session record of its own.
     void setProgramVersion(const QString &version) { m_info.programVersion = version; }
     void setIniRoute(const QString &route) { m_info.route = route; }
     void setInstallationCode(const QString &code);
@@ -80,6 +81,7 @@ private:
     qint64 m_maxBytes = DefaultMaxBytes;
     qint64 m_doneBytes = 0;
     quint8 m_lastMember = NoMember;
+    QByteArray m_lastRequest;
     bool m_dirty = false;
 };
 

@@ -180,6 +180,11 @@ TEST_F(Recorded, ABatchVisitRecordsIntoItsSwitchFileAndTheIniFolderGetsADatedFil
     for (const record::CaptureRecord &r : capture.records)
         faultRecordRead |= r.packet.data.startsWith(QByteArray("\xF3\x55\x07", 3));
     EXPECT_TRUE(faultRecordRead) << "the visit reads the fault log";
+    QString code;
+    for (const record::CaptureRecord &r : capture.records)
+        if (r.packet.header.direction == record::Direction::Session)
+            code = record::decodeSessionInfo(r.packet.data).installationCode;
+    EXPECT_FALSE(code.isEmpty()) << "the visit reads the installation code";
 
     const QString folder = dir.filePath(QStringLiteral("recordings"));
     runs::setIniValue(ini, QStringLiteral("record"), QStringLiteral("dir"), folder);

@@ -205,11 +205,18 @@ TEST_F(Recorder, TheInstallationCodeIsASessionRecordOnceKnown)
     ASSERT_TRUE(recorder.start(path()));
     recorder.setInstallationCode(QStringLiteral("A-17"));
     recorder.setInstallationCode(QStringLiteral("A-17"));
+    // Read from the line: for a group member too; a failed read changes nothing.
+    const QByteArray code = bytes({0xFF}) + QByteArray("ANL 1001/1") + QByteArray(5, '\0');
+    channel.setMember(1);
+    put(bytes({0xF2, 0x55, 0x12}), 16);
+    answer(code);
+    put(bytes({0xF2, 0x55, 0x12}), 16);
+    answer(QByteArray(16, '\0'));
     recorder.stop();
-    const Capture capture = readBack();
-    ASSERT_EQ(capture.records.size(), 2);
-    EXPECT_EQ(decodeSessionInfo(capture.records[0].packet.data).installationCode, QString());
-    EXPECT_EQ(decodeSessionInfo(capture.records[1].packet.data).installationCode, QStringLiteral("A-17"));
+    QStringList codes;
+    for (const CaptureRecord &r : readBack().records)
+        if (r.packet.header.direction == Direction::Session) codes << decodeSessionInfo(r.packet.data).installationCode;
+    EXPECT_EQ(codes, (QStringList{QString(), QStringLiteral("A-17"), QStringLiteral("ANL 1001/1")}));
 }
 
 TEST_F(Recorder, WhatIsWrittenReachesTheDiskWithinASecond)
