@@ -251,8 +251,8 @@ function proto.dissector(tvb, pinfo, root)
     tree:add(f.length, tvb(6, 2))
     local dir, outcome = tvb(1, 1):uint(), tvb(4, 1):uint()
     local data_len = math.min(length, tvb:len() - 8)
-    if data_len <= 0 and dir ~= 0 then
-        pinfo.cols.info = directions[dir] or "?"
+    if data_len <= 0 then
+        pinfo.cols.info = (directions[dir] or "?") .. ", empty"
         return tvb:len()
     end
     local data = tvb(8, data_len):tvb()
