@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnswerSource.h"
 #include "Installation.h"
 #include "LiftDisplay.h"
 #include "TelegramReader.h"
@@ -15,13 +16,13 @@ namespace sim {
 // The controller's side of the command set: one answer per request, built
 // from the installation's state. Independent of the line that carries it,
 // so the 401 line and a framed modem line can share it.
-class CommandSet {
+class CommandSet : public AnswerSource {
 public:
     explicit CommandSet(Installation &installation);
 
     // The answer to a request, or nullopt when the controller gives none
     // (reset, test trips, unknown requests, a lift the group does not have).
-    std::optional<QByteArray> answer(const RoutedTelegram &request);
+    std::optional<QByteArray> answer(const RoutedTelegram &request) override;
 
     // The display a lift's keys act on.
     const LiftDisplay &display(int lift) const { return m_displays.at(size_t(lift)); }

@@ -55,9 +55,12 @@ void Line401Partner::receiveData(quint8 byte)
 {
     const auto request = m_reader.push(byte);
     if (!request) return;
-    const auto answer = m_commands.answer(*request);
+    AnswerSource &source = m_source ? *m_source : m_commands;
+    const auto answer = source.answer(*request);
     if (onRequest) onRequest(*request, answer);
     if (!answer) return;
+    if (const int delay = source.answerDelayMs(); delay > 0 && m_out.isEmpty())
+        m_holdUntilMs = m_timers.clock().elapsedMs() + delay;
     m_out += *answer;
     if (++m_answers == m_options.silentAfterAnswers) armSilence(int(answer->size()));
 }
@@ -79,6 +82,10 @@ void Line401Partner::silenceIfDue()
 quint8 Line401Partner::nextReplyNibble()
 {
     if (m_out.isEmpty()) return IdleByte;
+    if (m_holdUntilMs >= 0) {
+        if (m_timers.clock().elapsedMs() < m_holdUntilMs) return IdleByte;
+        m_holdUntilMs = -1;
+    }
     const quint8 byte = quint8(m_out[0]);
     if (!m_midByte) {
         m_midByte = true;
@@ -104,6 +111,7 @@ void Line401Partner::clearLineState()
     m_midByte = false;
     m_lastReply = IdleByte;
     m_silentAtOut = -1;
+    m_holdUntilMs = -1;
     m_pacer.clear();
 }
 

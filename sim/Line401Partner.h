@@ -43,6 +43,9 @@ public:
     qint64 repliesSent() const { return m_pacer.bytesSent(); }
     // Answers handed to the line so far.
     int answersGiven() const { return m_answers; }
+    // Answers come from source (a replayed recording) in place of the command
+    // set, each held back for the source's delay; nullptr: the command set again.
+    void setAnswerSource(AnswerSource *source) { m_source = source; }
 
     // Each request with its answer (nullopt: none given), for a trace.
     std::function<void(const RoutedTelegram &, const std::optional<QByteArray> &)> onRequest;
@@ -61,6 +64,9 @@ private:
     comlink::SerialLine &m_line;
     core::TimerFactory &m_timers;
     CommandSet &m_commands;
+    AnswerSource *m_source = nullptr;
+    // Idle replies until then: an answer held back for its source's delay.
+    qint64 m_holdUntilMs = -1;
     PartnerOptions m_options;
     std::mt19937 m_random;
     LinePacer m_pacer;

@@ -184,7 +184,7 @@ QByteArray ModemPartner::answer(const QByteArray &telegram)
         if (auto done = reader.push(quint8(c))) request = done;
     }
     if (!request) return {};
-    const auto reply = m_commands.answer(*request);
+    const auto reply = m_source ? m_source->answer(*request) : m_commands.answer(*request);
     if (onRequest) onRequest(*request, reply);
     // The answer is on its way when the carrier goes: what is not out yet is lost.
     if (++m_requests == m_options.hangupAfterRequests) m_hangupTimer->start(0);

@@ -56,6 +56,9 @@ public:
     int requestsAnswered() const { return m_requests; }
 
     std::function<void(const RoutedTelegram &, const std::optional<QByteArray> &)> onRequest;
+    // Answers come from source (a replayed recording) in place of the command
+    // set, at once; nullptr: the command set again.
+    void setAnswerSource(AnswerSource *source) { m_source = source; }
 
 private:
     void readLine();
@@ -72,6 +75,7 @@ private:
 
     comlink::SerialLine &m_line;
     CommandSet &m_commands;
+    AnswerSource *m_source = nullptr;
     ModemOptions m_options;
     std::mt19937 m_random;
     LinePacer m_pacer;

@@ -8,6 +8,7 @@
 #include "Line401Partner.h"
 #include "ModemPartner.h"
 #include "PtyLine.h"
+#include "ReplayScript.h"
 #include "TcpServerLine.h"
 
 #include "core/Bytes.h"
@@ -40,6 +41,8 @@ struct Options {
     bool wrongHello = false;
     bool sysmodChecksumFault = false;
     int resetEveryMs = 0;
+    QString replay;
+    bool replayFast = false;
 };
 
 int fail(const QString &text)
@@ -138,6 +141,8 @@ bool parseOptions(const QStringList &arguments, Options &options, QString &error
         {QStringLiteral("hangup-after-requests"), QStringLiteral("With --modem: the carrier drops once, right after the n-th request frame."), QStringLiteral("n"), QStringLiteral("0")},
         {QStringLiteral("sysmod-checksum-fault"), QStringLiteral("Serve the system module with a checksum word that does not match.")},
         {QStringLiteral("trace"), QStringLiteral("Write each request and its answer to standard error.")},
+        {QStringLiteral("replay"), QStringLiteral("Answer each request with the recorded answer to it from this session recording, at the recorded pace (on the 401 line)."), QStringLiteral("file")},
+        {QStringLiteral("replay-fast"), QStringLiteral("With --replay: answer at once, without the recorded pace.")},
     });
     if (!parser.parse(arguments)) {
         error = parser.errorText();
@@ -196,6 +201,8 @@ bool parseOptions(const QStringList &arguments, Options &options, QString &error
     options.silent = parser.isSet(QStringLiteral("silent"));
     options.wrongHello = parser.isSet(QStringLiteral("wrong-hello"));
     options.trace = parser.isSet(QStringLiteral("trace"));
+    options.replay = parser.value(QStringLiteral("replay"));
+    options.replayFast = parser.isSet(QStringLiteral("replay-fast"));
     return true;
 }
 
@@ -254,6 +261,18 @@ int main(int argc, char *argv[])
     } else {
         line401 = std::make_unique<sim::Line401Partner>(*line, timers, commands, options.partner);
         if (options.trace) line401->onRequest = trace;
+    }
+    std::optional<sim::ReplayScript> replay;
+    if (!options.replay.isEmpty()) {
+        QString problem;
+        replay = sim::ReplayScript::fromFile(options.replay, &problem);
+        if (!problem.isEmpty()) std::fprintf(stderr, "haltron-sim: %s: %s\n", qPrintable(options.replay), qPrintable(problem));
+        if (replay->isEmpty() || (!line401 && !modem)) return fail(options.replay + QStringLiteral(": nothing to replay"));
+        replay->setFast(options.replayFast);
+        replay->setBaud(options.partner.baud);
+        // The framed line answers each frame at once: its pace is the modem's.
+        if (line401) line401->setAnswerSource(&*replay);
+        if (modem) modem->setAnswerSource(&*replay);
     }
 
     const sim::ControllerResets resets(timers, commands, options.resetEveryMs);

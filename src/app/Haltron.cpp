@@ -26,6 +26,7 @@
 #include "monitorview/MonitorShortcuts.h"
 #include "monitorview/MonitorWiring.h"
 #include "monitorview/QueueGauges.h"
+#include "monitorview/RecordBar.h"
 #include "monitorview/ShaftBinding.h"
 #include "monitorview/ReadingTabs.h"
 #include "monitorview/StatisticsWindow.h"
@@ -34,6 +35,8 @@
 #include "core/Reports.h"
 #include "batch/BatchWiring.h"
 #include "sysmod/ParameterSetWiring.h"
+#include "record/RecordSettings.h"
+#include "record/RecordWiring.h"
 
 #include <QCheckBox>
 #include <QMessageBox>
@@ -48,6 +51,7 @@ Haltron::Haltron(core::TimerFactory &timers)
       m_channel(m_queue),
       m_line(m_port, timers),
       m_commandLibrary(m_channel, timers.clock()),
+      m_recorder(timers),
       m_sysModTransfer(m_sysMod, m_channel, timers, m_transferLine, m_language),
       m_session(timers, m_sessionLine),
       m_program(timers, shell::MainPartners{&m_monitorSide, &m_portSide, &m_queueSide, &m_sessionSide, &m_portSide}, &m_programSide)
@@ -57,6 +61,7 @@ Haltron::Haltron(core::TimerFactory &timers)
     m_line.setVersionSource(&m_commandLibrary);
 
     sysmod::wireParameterSetTransfer(m_sysMod, m_sysModTransfer);
+    record::wireRecorder(m_recorder, m_queue, m_channel, m_port);
 
     m_session.inputQuery = &panels::SessionPanelWindow::inputQuery;
 }
@@ -101,7 +106,19 @@ void Haltron::createWindows()
     wireMain();
     if (m_monitor) wireMonitorEvents();
     if (m_program.config().batchRequested()) createBatch();
+    startRecording();
     placeToolWindows();
+}
+
+// "/r=file" (a batch visit's switch) or [record] dir= records the session from its start; the
+// recording ends with the program, before the line closes.
+void Haltron::startRecording()
+{
+    const shell::Configuration &config = m_program.config();
+    const QString switchFile = config.paramValue(QStringLiteral("/r="));
+    const QString version = config.mainIni().readString(QStringLiteral("Version Info Keys"), QStringLiteral("FileVersion"));
+    record::startSessionRecording(m_recorder, config.mainIni(), switchFile, version, m_timers.clock().now());
+    m_program.controller().registerShutdownProc([this] { m_recorder.stop(); });
 }
 
 // The tool windows take the places the user left them in; those that only
@@ -220,6 +237,9 @@ void Haltron::createMonitor()
                          if (m_shaftWindow) m_shaftWindow->setWindowTitle(code);
                          if (shell::LogonLogFile *log = config.logOnLog(); log && !code.isEmpty()) log->write(label);
                      });
+    monitorview::bindRecordBar(*m_monitorWindow->recordBar(), m_recorder, [this, &ini] {
+        return record::handRecordingFile(record::readRecordSettings(ini), m_timers.clock().now());
+    });
     m_monitorWindow->confirmReset = [this, &config] {
         return QMessageBox::warning(m_monitorWindow, core::languageText(&config, QStringLiteral("unit43"), 75, QStringLiteral("Achtung")),
                                     config.languageText(QStringLiteral("unit43"), 7),

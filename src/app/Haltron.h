@@ -15,6 +15,7 @@
 #include "protocol/LocalRoute.h"
 #include "protocol/TransferQueue.h"
 #include "protocol/CommandLibrary.h"
+#include "record/SessionRecorder.h"
 #include "shell/MainPartners.h"
 #include "shell/Program.h"
 #include "batch/BatchProcess.h"
@@ -81,6 +82,7 @@ public:
     protocol::ControllerChannel &channel() { return m_channel; }
     protocol::Line401 &line() { return m_line; }
     protocol::CommandLibrary &commandLibrary() { return m_commandLibrary; }
+    record::SessionRecorder &recorder() { return m_recorder; }
     session::RemoteSession &session() { return m_session; }
     // Null until the modem route is chosen.
     comlink::ModemControl *modem() { return m_modem.get(); }
@@ -111,6 +113,7 @@ private:
     void createBatch();
     void rememberMonitorTab();
     void placeToolWindows();
+    void startRecording();
     void wireMain();
     void setLocalRoute();
     void setRemoteRoute();
@@ -143,6 +146,8 @@ private:
     protocol::LocalRoute m_localRoute{m_line, m_port};
     protocol::FramedRoute m_framedRoute{m_framedLink, m_port};
     protocol::CommandLibrary m_commandLibrary;
+    // Every telegram of the session into a capture file, while recording.
+    record::SessionRecorder m_recorder;
     sysmod::ParameterSet m_sysMod;
     // The parameter-set transfer's line: the queue and the local line driver.
     struct TransferLineSide final : sysmod::TransferLine {

@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <chrono>
+
 namespace core {
 
 void TimerFactory::singleShot(int ms, std::function<void()> callback)
@@ -27,6 +29,11 @@ public:
     QtClock() { m_elapsed.start(); }
     QDateTime now() const override { return QDateTime::currentDateTime(); }
     qint64 elapsedMs() const override { return m_elapsed.elapsed(); }
+    qint64 epochUs() const override
+    {
+        using namespace std::chrono;
+        return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    }
 
 private:
     QElapsedTimer m_elapsed;

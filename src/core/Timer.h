@@ -17,6 +17,9 @@ public:
     // Monotonic milliseconds, for measuring spans.
     virtual qint64 elapsedMs() const = 0;
     int msecsSinceMidnight() const { return now().time().msecsSinceStartOfDay(); }
+    // Microseconds since 1970 for time stamps finer than now() holds; a clock
+    // without them gives whole milliseconds.
+    virtual qint64 epochUs() const { return now().toMSecsSinceEpoch() * 1000; }
 };
 
 // A repeating window-style timer: fires every interval() ms while active,

@@ -1,5 +1,7 @@
 #include "MonitorWindow.h"
 
+#include "RecordBar.h"
+
 #include "core/BgrColour.h"
 #include "IdentityBox.h"
 
@@ -126,6 +128,9 @@ QWidget *MonitorWindow::buildMonitorTab()
     linkRow->addWidget(m_activity);
     linkRow->addWidget(m_sendFill);
     layout->addLayout(linkRow);
+    // The record switch under the link: what is recorded is what this row shows.
+    m_recordBar = new RecordBar(&languageTexts());
+    layout->addWidget(m_recordBar);
 
     auto *stateBox = new QGroupBox(text(11));
     auto *grid = new QGridLayout(stateBox);

@@ -27,6 +27,7 @@ class Configuration;
 namespace monitorview {
 
 class IdentityBox;
+class RecordBar;
 
 // The monitor window: docked into the main window's right-hand panel, it shows
 // what the monitor logic decodes (lift state, counters, identity) and forwards
@@ -63,6 +64,7 @@ public:
     QLabel *loopLabel() const { return m_loopLabel; }
     QLabel *linkedLabel() const { return m_linked; }
     IdentityBox *identityBox() const { return m_identity; }
+    RecordBar *recordBar() const { return m_recordBar; }
     QToolButton *fehlerIncButton() const { return m_fehlerInc; }
     widgets::Lamp *stateLamp(int lamp) const { return m_stateLamps[size_t(lamp)]; }
     // A switch's new state colours its lamp: red for "1".
@@ -142,6 +144,7 @@ private:
     std::array<QCheckBox *, monitor::PollCycle::SlotCount> m_checkBoxes{};  // slot 5 shares slot 4's
     QCheckBox *m_autorun = nullptr;
     IdentityBox *m_identity = nullptr;
+    RecordBar *m_recordBar = nullptr;
     QToolButton *m_fehlerInc = nullptr;
     QPushButton *m_stopButton = nullptr;
     QLabel *m_holdCount = nullptr;

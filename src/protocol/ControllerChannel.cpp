@@ -23,7 +23,10 @@ bool ControllerChannel::putTo(int member, core::Request request)
 {
     request.telegram = routedTo(member, request.telegram);
     const QByteArray telegram = request.telegram;
-    if (!m_queue.transferPut(std::move(request))) return false;
+    if (!m_queue.transferPut(std::move(request))) {
+        emit refused(telegram);
+        return false;
+    }
     emit queued(telegram);
     return true;
 }

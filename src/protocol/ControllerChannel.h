@@ -26,6 +26,8 @@ signals:
     void memberChanged(int member);
     // A request was queued, as it goes on the line.
     void queued(const QByteArray &telegram);
+    // The queue refused a request, routed as it would have gone.
+    void refused(const QByteArray &telegram);
 
 private:
     TransferQueue &m_queue;

@@ -4,6 +4,7 @@
 #include "core/Reports.h"
 
 #include <new>
+#include <utility>
 
 namespace protocol {
 
@@ -95,14 +96,22 @@ void TransferQueue::sendHead(bool noteNoAnswer)
 
 void TransferQueue::sendTelegram(const QByteArray &telegram)
 {
+    if (m_route) emit requestSent(telegram);
     if (m_mode == 2) {
         // Counted from the send, so a start delay cannot eat into the answer's time.
         if (!m_fifo.empty()) startCountdown();
         m_localSender = m_route;
-        if (m_route) m_route->send(telegram, [this](const QByteArray &answer) { transferProcess(answer); });
+        if (m_route) m_route->send(telegram, [this](const QByteArray &answer) {
+            emit answerArrived(answer);
+            transferProcess(answer);
+        });
         return;
     }
-    if (m_route) m_route->send(telegram, [this](const QByteArray &answer) { framedAnswer(answer); });
+    if (m_route) m_route->send(telegram, [this](const QByteArray &answer) {
+        // A link error is the route's text, not the controller's answer; the flush after it drops the request.
+        if (!isLinkErrorAnswer(answer)) emit answerArrived(answer);
+        framedAnswer(answer);
+    });
 }
 
 void TransferQueue::transferProcess(const QByteArray &answer)
@@ -179,6 +188,11 @@ void TransferQueue::linkLost()
 
 void TransferQueue::dropped(std::deque<TransferItem> items)
 {
+    bool skip = std::exchange(m_headTimedOut, false);
+    for (const TransferItem &item : items) {
+        if (item.placeholder) continue;
+        if (!std::exchange(skip, false)) emit requestEnded(item.request.telegram, RequestEnd::Dropped);
+    }
     // At program end the owners may be gone.
     if (m_stopped) return;
     // The queue is consistent before any owner runs, so an owner may ask again at once.
@@ -280,6 +294,10 @@ void TransferQueue::answerTimedOut()
     // the local route dropped it above.
     m_overflow = false;
     m_waitTimer->stop();
+    if (!m_fifo.empty() && !m_fifo.front().placeholder) {
+        emit requestEnded(m_fifo.front().request.telegram, RequestEnd::TimedOut);
+        m_headTimedOut = !m_sendOnTimeout;
+    }
     if (m_sendOnTimeout && !m_fifo.empty())
         transferProcess(QByteArray(qMin(m_fifo.front().request.answerLength, MaxTelegram), '\0'));
     else

@@ -13,6 +13,9 @@
 
 namespace protocol {
 
+// How a request ended without its answer.
+enum class RequestEnd { Refused, Dropped, TimedOut };
+
 // One queued request, owned by the queue until its answer has been handled.
 struct TransferItem {
     core::Request request;
@@ -100,6 +103,12 @@ signals:
     void logLine(const QString &line, bool outgoing);
     // Something a window shows of the queue changed.
     void displayChanged();
+    // A telegram went on the route (the queue's mode tells which).
+    void requestSent(const QByteArray &telegram);
+    // The answer to the request on the line came off the route.
+    void answerArrived(const QByteArray &answer);
+    // A queued request ended unanswered: dropped by a flush or a lost link, or timed out.
+    void requestEnded(const QByteArray &telegram, protocol::RequestEnd end);
 
 private:
     void sendHead(bool noteNoAnswer);
@@ -147,6 +156,8 @@ private:
     bool m_answerAwaited = false;
     // A flush dropped the request on the line; its answer is still to come.
     bool m_orphanOnLine = false;
+    // The head timed out and is told so already; its drop is not news.
+    bool m_headTimedOut = false;
     int m_delayMs = 50;
     int m_waitMs = 2000;
     int m_countdownMs = 0;

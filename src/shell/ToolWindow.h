@@ -43,6 +43,8 @@ public:
     QTabWidget *pages() const { return m_pages; }
 
 protected:
+    // A part of the window that takes its texts from a section of its own.
+    const core::LanguageTexts &languageTexts() const { return m_config; }
     // Derived windows take their texts from their own language section.
     void setSectionName(const QString &name) { m_sectionName = name; }
     void keyPressEvent(QKeyEvent *event) override;

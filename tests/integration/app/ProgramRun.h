@@ -104,7 +104,7 @@ struct RunResult {
     QString standardError;
 };
 
-// Starts build/haltron offscreen with arguments; true once it runs.
+// Starts build/haltron offscreen with arguments; true once it runs. The caller ends it.
 inline bool startProgram(QProcess &process, const QStringList &arguments)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -1,4 +1,5 @@
 #include "sim/Line401Partner.h"
+#include "sim/ReplayScript.h"
 
 #include "core/Bytes.h"
 
@@ -230,6 +231,28 @@ TEST_F(Line401Test, ControllerResetMakesTheLineDeafUntilItIsBack)
     time.advance(100);
     EXPECT_EQ(exchange(0xF0), 0xF0);
     EXPECT_EQ(request(bytes({0xF1, 0x00})), bytes({0xF1, 0x01}));
+}
+
+// A replayed answer keeps its recorded delay: idle replies until it is due.
+TEST_F(Line401Test, AReplayedAnswerWaitsForItsDelay)
+{
+    start();
+    record::Capture capture;
+    const QByteArray hello = bytes({0xF1, 0x00});
+    capture.records.append({0, {{record::Direction::ToController, record::Route::Cable401, record::NoMember, record::Outcome::Sent}, hello}});
+    capture.records.append({300000, {{record::Direction::FromController, record::Route::Cable401, record::NoMember, record::Outcome::Answer}, bytes({0xF1, 0x07})}});
+    sim::ReplayScript replay(capture);
+    partner->setAnswerSource(&replay);
+
+    exchangeAll(encode(hello));
+    const qint64 asked = time.elapsedMs();
+    QList<int> replies;
+    while (decode(replies).size() < 2 && time.elapsedMs() - asked < 1000) replies << exchange(0x40);
+    EXPECT_EQ(decode(replies), bytes({0xF1, 0x07}));
+    EXPECT_GE(time.elapsedMs() - asked, 300 - 3);
+
+    partner->setAnswerSource(nullptr);
+    EXPECT_EQ(request(hello), bytes({0xF1, 0x01})) << "the command set answers again";
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "sim/ModemPartner.h"
+#include "sim/ReplayScript.h"
 
 #include "core/Bytes.h"
 #include "comlink/FramedLink.h"
@@ -255,6 +256,24 @@ TEST_F(ModemTest, RepliesArePacedAtTheLineSpeed)
     EXPECT_LT(got.size(), 6);
     time.advance(20);
     EXPECT_EQ(got + received(), QByteArray("\r\nOK\r\n"));
+}
+
+TEST_F(ModemTest, AReplayAnswersTheFramedLineFromTheRecording)
+{
+    start();
+    connectAndSync();
+    record::Capture capture;
+    const auto add = [&](record::Direction d, record::Outcome o, const QByteArray &data) {
+        capture.records.append({0, {{d, record::Route::Framed, record::NoMember, o}, data}});
+    };
+    add(record::Direction::ToController, record::Outcome::Sent, bytes({0xF1, 0x60}));
+    add(record::Direction::FromController, record::Outcome::Answer, bytes({0xF6, 0x00, 0x04, 0xFF, 0x00, 0x00, 0x00}));
+    sim::ReplayScript replay(capture);
+    modem->setAnswerSource(&replay);
+
+    EXPECT_EQ(request(bytes({0x28, 0xFF, 0xFF, 0xF1, 0x60})), bytes({0x28, 0xFF, 0xFF, 0xF6, 0x00, 0x04, 0xFF, 0x00, 0x00, 0x00}));
+    modem->setAnswerSource(nullptr);
+    EXPECT_EQ(request(bytes({0x28, 0xFF, 0xFF, 0xF1, 0x00})), bytes({0x28, 0xFF, 0xFF, 0xF1, 0x01}));
 }
 
 }  // namespace
