@@ -182,6 +182,9 @@ TEST_F(QtSerialLineTest, IdleExchangeStopsAtOnceAndLeavesNoByteBehind)
     EXPECT_GE(report.exchanges, 100);
     // Either the last reply was taken (the owner sends next) or it is still due and
     // arrives as usual; the partner got one byte more than the exchanges either way.
+    // Its thread may be slow to run on a loaded machine: wait for that byte, then
+    // a little longer for any byte too many.
+    waitFor([&] { return partner.got >= report.exchanges + 1; }, 5000);
     waitFor([] { return false; }, 100);
     EXPECT_EQ(partner.got, report.exchanges + 1);
     EXPECT_EQ(line.read(10), report.replyPending ? QByteArray(1, 0x40) : QByteArray());
