@@ -180,13 +180,14 @@ TEST_F(QtSerialLineTest, IdleExchangeStopsAtOnceAndLeavesNoByteBehind)
     EXPECT_TRUE(line.idleExchangeStatus().running);
     const comlink::IdleExchangeReport report = line.stopIdleExchange();
     EXPECT_GE(report.exchanges, 100);
-    // Either the last reply was taken (the owner sends next) or it is still due and
-    // arrives as usual; the partner got one byte more than the exchanges either way.
-    // Its thread may be slow to run on a loaded machine: wait for that byte, then
-    // a little longer for any byte too many.
-    waitFor([&] { return partner.got >= report.exchanges + 1; }, 5000);
+    // Either the last reply was taken (the owner sends next: the partner got as many
+    // bytes as were answered) or it is still due and arrives as usual (one byte more).
+    // The partner's thread may be slow to run on a loaded machine: wait for its last
+    // byte, then a little longer for any byte too many.
+    const int sent = int(report.exchanges) + (report.replyPending ? 1 : 0);
+    waitFor([&] { return partner.got >= sent; }, 5000);
     waitFor([] { return false; }, 100);
-    EXPECT_EQ(partner.got, report.exchanges + 1);
+    EXPECT_EQ(partner.got, sent);
     EXPECT_EQ(line.read(10), report.replyPending ? QByteArray(1, 0x40) : QByteArray());
     // The port reads by itself again.
     ASSERT_EQ(line.write(QByteArray(1, 0x40)), 1);
