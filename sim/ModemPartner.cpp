@@ -185,6 +185,7 @@ QByteArray ModemPartner::answer(const QByteArray &telegram)
     }
     if (!request) return {};
     const auto reply = m_source ? m_source->answer(*request) : m_commands.answer(*request);
+    if (m_source) m_framed.delayAnswer(m_source->answerDelayMs());
     if (onRequest) onRequest(*request, reply);
     // The answer is on its way when the carrier goes: what is not out yet is lost.
     if (++m_requests == m_options.hangupAfterRequests) m_hangupTimer->start(0);

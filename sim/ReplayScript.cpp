@@ -5,6 +5,8 @@ namespace sim {
 namespace {
 // A recorded delay longer than this was a pause of the program, not the controller's.
 constexpr qint64 MaxDelayUs = 10LL * 1000 * 1000;
+// SOH, ACK, STX, length, header's checksum byte and the ACK of the frame.
+constexpr int FrameOverheadBytes = 6;
 }  // namespace
 
 ReplayScript::ReplayScript(const record::Capture &capture)
@@ -60,8 +62,11 @@ std::optional<QByteArray> ReplayScript::answer(const RoutedTelegram &request)
 int ReplayScript::answerDelayMs() const
 {
     if (m_fast) return 0;
-    // Each answer byte is two nibbles, each one line byte of ten bits.
-    const int lineMs = m_lastSize * 2 * 10 * 1000 / m_baud;
+    // On the 401 line each answer byte is two nibbles, each one line byte of
+    // ten bits; a frame sends it whole, behind the SOH/ACK handshake and the
+    // frame's own four bytes.
+    const int lineBytes = m_framed ? m_lastSize + FrameOverheadBytes : m_lastSize * 2;
+    const int lineMs = lineBytes * 10 * 1000 / m_baud;
     return qMax(0, m_lastDelayMs - lineMs);
 }
 

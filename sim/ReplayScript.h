@@ -36,6 +36,8 @@ public:
 
     void setFast(bool fast) { m_fast = fast; }
     void setBaud(int baud) { m_baud = qMax(50, baud); }
+    // On the framed line an answer takes fewer line bytes than on the 401 line.
+    void setFramed(bool framed) { m_framed = framed; }
     const QList<Exchange> &exchanges() const { return m_exchanges; }
     bool isEmpty() const { return m_exchanges.isEmpty(); }
 
@@ -48,6 +50,7 @@ private:
     int m_lastSize = 0;
     int m_baud = 19200;
     bool m_fast = false;
+    bool m_framed = false;
 };
 
 }  // namespace sim

@@ -269,8 +269,8 @@ int main(int argc, char *argv[])
         if (!problem.isEmpty()) std::fprintf(stderr, "haltron-sim: %s: %s\n", qPrintable(options.replay), qPrintable(problem));
         if (replay->isEmpty() || (!line401 && !modem)) return fail(options.replay + QStringLiteral(": nothing to replay"));
         replay->setFast(options.replayFast);
+        replay->setFramed(modem != nullptr);
         replay->setBaud(options.partner.baud);
-        // The framed line answers each frame at once: its pace is the modem's.
         if (line401) line401->setAnswerSource(&*replay);
         if (modem) modem->setAnswerSource(&*replay);
     }

@@ -18,10 +18,13 @@ const QByteArray NameAnswer("\x28\xFF\x91", 3);
 
 }  // namespace
 
-FramedPartner::FramedPartner(core::TimerFactory &timers) : m_timer(timers.createTimer())
+FramedPartner::FramedPartner(core::TimerFactory &timers)
+    : m_timer(timers.createTimer()), m_answerTimer(timers.createTimer())
 {
     m_timer->setSingleShot(true);
     m_timer->setCallback([this] { timerExpired(); });
+    m_answerTimer->setSingleShot(true);
+    m_answerTimer->setCallback([this] { sendDelayedAnswer(); });
 }
 
 FramedPartner::~FramedPartner()
@@ -41,6 +44,7 @@ void FramedPartner::resetSync()
     m_synchronised = false;
     m_notified = false;
     m_timer->stop();
+    m_answerTimer->stop();
     m_phase = Idle;
 }
 
@@ -124,9 +128,23 @@ void FramedPartner::frameReceived(const QByteArray &content)
         // One padding byte behind the name: the PC drops the last two bytes.
         sendAnswer(NameAnswer + m_partnerName + '\0');
     } else if (content.startsWith(FramedLink::StandardHeader)) {
+        m_answerDelayMs = 0;
         const QByteArray answer = onRequest ? onRequest(content.mid(3)) : QByteArray();
-        if (!answer.isEmpty()) sendAnswer(FramedLink::StandardHeader + answer);
+        if (answer.isEmpty()) return;
+        if (m_answerDelayMs <= 0) {
+            sendAnswer(FramedLink::StandardHeader + answer);
+        } else {
+            m_delayedAnswer = FramedLink::StandardHeader + answer;
+            m_answerTimer->start(m_answerDelayMs);
+        }
     }
+}
+
+void FramedPartner::sendDelayedAnswer()
+{
+    // The PC gave up waiting and began something else: this answer is stale.
+    if (m_phase == Idle) sendAnswer(m_delayedAnswer);
+    m_delayedAnswer.clear();
 }
 
 void FramedPartner::sendAnswer(const QByteArray &content)

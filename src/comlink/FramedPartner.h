@@ -39,6 +39,10 @@ public:
 
     // Answers one request telegram with its answer data; empty means no answer frame.
     std::function<QByteArray(const QByteArray &telegram)> onRequest;
+    // Called from within onRequest: its answer goes out after ms, as a
+    // controller that takes its time would send it. Dropped if the PC has
+    // begun another frame meanwhile.
+    void delayAnswer(int ms) { m_answerDelayMs = ms; }
     // The installation's name, sent on the partner-name request.
     const QByteArray &partnerName() const { return m_partnerName; }
     void setPartnerName(const QByteArray &value) { m_partnerName = value; }
@@ -59,10 +63,14 @@ private:
     void sendAnswer(const QByteArray &content);
     void repeatAnswer();
     void timerExpired();
+    void sendDelayedAnswer();
     void write(const QByteArray &bytes);
     void setPhase(Phase phase, int timerMs);
 
     std::unique_ptr<core::Timer> m_timer;
+    std::unique_ptr<core::Timer> m_answerTimer;
+    QByteArray m_delayedAnswer;
+    int m_answerDelayMs = 0;
     SerialLine *m_attached = nullptr;
     Phase m_phase = Idle;
     bool m_synchronised = false;

@@ -141,4 +141,38 @@ TEST_F(FramedPartnerTest, PartnerRefusesABadChecksumAndRepeatsItsAnswerOnNak)
     EXPECT_EQ(heard, QByteArray(FramedPartner::RetryLimit, 0x01));
 }
 
+TEST_F(FramedPartnerTest, ADelayedAnswerWaitsItsTimeAndAStaleOneIsDropped)
+{
+    synchronise();
+    int delayMs = 300;
+    partner->onRequest = [&](const QByteArray &) {
+        partner->delayAnswer(delayMs);
+        return bytes({0xF1, 0x01});
+    };
+    QByteArray heard;
+    pcLine->onReadyRead = [&] { heard += pcLine->read(100); };
+    const QByteArray request = bytes({0x02, 0x06, 0x28, 0xFF, 0xFF, 0xF1, 0x00, 0x1C});
+    pcLine->write(bytes({0x01}));
+    pcLine->write(request);
+    time.advance(5);
+    EXPECT_EQ(heard, bytes({0x06, 0x06})) << "the frame is taken at once";
+    heard.clear();
+    time.advance(290);
+    EXPECT_EQ(heard, QByteArray()) << "the answer waits its time";
+    time.advance(10);
+    EXPECT_EQ(heard, bytes({0x01}));
+
+    // The PC starts a new frame before the delayed answer is due: that answer is dropped.
+    pcLine->write(bytes({0x06}));
+    pcLine->write(bytes({0x06}));
+    time.advance(5);
+    heard.clear();
+    pcLine->write(bytes({0x01}));
+    pcLine->write(request);
+    time.advance(5);
+    pcLine->write(bytes({0x01}));
+    time.advance(400);
+    EXPECT_EQ(heard, bytes({0x06, 0x06, 0x06}));
+}
+
 }  // namespace

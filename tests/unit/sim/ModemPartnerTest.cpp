@@ -276,4 +276,26 @@ TEST_F(ModemTest, AReplayAnswersTheFramedLineFromTheRecording)
     EXPECT_EQ(request(bytes({0x28, 0xFF, 0xFF, 0xF1, 0x00})), bytes({0x28, 0xFF, 0xFF, 0xF1, 0x01}));
 }
 
+TEST_F(ModemTest, AReplayAnswersTheFramedLineAtTheRecordedPace)
+{
+    start();
+    connectAndSync();
+    record::Capture capture;
+    const QByteArray answer = bytes({0xF6, 0x00, 0x04, 0xFF, 0x00, 0x00, 0x00});
+    capture.records.append({0, {{record::Direction::ToController, record::Route::Framed, record::NoMember, record::Outcome::Sent}, bytes({0xF1, 0x60})}});
+    capture.records.append({400000, {{record::Direction::FromController, record::Route::Framed, record::NoMember, record::Outcome::Answer}, answer}});
+    sim::ReplayScript replay(capture);
+    replay.setFramed(true);
+    modem->setAnswerSource(&replay);
+
+    EXPECT_EQ(send(bytes({0x01})), bytes({0x06}));
+    EXPECT_EQ(send(QByteArray(1, 0x02) + frame(bytes({0x28, 0xFF, 0xFF, 0xF1, 0x60}))), bytes({0x06}))
+        << "the frame is taken, its answer not yet sent";
+    // 400 ms recorded, less the answer frame's own 13 bytes on the line.
+    time.advance(400 - 13 * 10 * 1000 / 19200 - 1);
+    EXPECT_EQ(received(), QByteArray());
+    time.advance(1);
+    EXPECT_EQ(received(), bytes({0x01}));
+}
+
 }  // namespace
