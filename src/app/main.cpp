@@ -3,6 +3,7 @@
 // lines of the logs.
 #include "app/Haltron.h"
 #include "core/EventLoop.h"
+#include "core/LanguageEntries.h"
 #include "panels/DisplayMirrorWindow.h"
 #include "shell/MainWindow.h"
 
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QToolButton>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -156,6 +158,22 @@ void scheduleScreenshot(app::Haltron &haltron)
     });
 }
 
+// HALTRON_SAMPLE_KEY_AT=s: after s seconds the display mirror opens, and two
+// seconds later its "down" key is pressed as by a click, so that the sample
+// recording (scripts/record-sample) holds a display key.
+void scheduleSampleKey(app::Haltron &haltron)
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("HALTRON_SAMPLE_KEY_AT", &ok);
+    if (!ok || seconds < 0) return;
+    QWidget &main = haltron.program().mainWindow();
+    QTimer::singleShot(seconds * 1000, &main, [&haltron] { haltron.openLcd(); });
+    QTimer::singleShot(seconds * 1000 + 2000, &main, [&haltron] {
+        if (panels::DisplayMirrorWindow *lcd = haltron.lcdWindow())
+            lcd->keyButton(panels::DisplayMirror::DownKey)->click();
+    });
+}
+
 // HALTRON_QUIT_WHEN_SHOWN: as soon as the event loop runs with the main window
 // shown, the program says "shown" on its standard output and ends in order;
 // scripts/bench times the start-up up to that line.
@@ -215,7 +233,8 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("haltron"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Monitor 4 QRx und HPz"));
+    QApplication::setApplicationDisplayName(
+        core::languageText(&program.config(), QStringLiteral("main"), 49, QStringLiteral("Monitor 4 QRx und HPz")));
     applyPaletteFromEnvironment();
 
     QObject::connect(&program, &shell::Program::quitRequested, &app, [] { QCoreApplication::exit(0); });
@@ -226,6 +245,7 @@ int main(int argc, char **argv)
     program.mainWindow().showStartWindow();
     quitOnSignals(program);
     scheduleScreenshot(haltron);
+    scheduleSampleKey(haltron);
     scheduleQuitWhenShown(program);
 
     app.exec();
