@@ -23,7 +23,7 @@ void StatisticsControl::fetch()
     // One pause for the whole reading, however often the user starts it.
     if (!m_holding) m_monitor.holdMonitor();
     m_holding = true;
-    m_identifierText = QStringLiteral("Kennung ?");
+    m_identifierText = UnknownIdentifier;
     m_cells.assign(1, header());
     m_ended = false;
     emit changed();

@@ -34,7 +34,9 @@ public:
 
     // The grid's rows, header first; a row not yet filled is empty.
     const std::vector<QStringList> &cells() const { return m_cells; }
+    // UnknownIdentifier while the search runs.
     QString identifierText() const { return m_identifierText; }
+    static inline const QString UnknownIdentifier = QStringLiteral("Kennung ?");
     QString statusText() const { return m_statusText; }
     bool holding() const { return m_holding; }
 

@@ -51,7 +51,10 @@ StatisticsTab::~StatisticsTab() = default;
 
 void StatisticsTab::showControl()
 {
-    m_identifierLabel->setText(m_control.identifierText());
+    const QString identifier = m_control.identifierText();
+    m_identifierLabel->setText(identifier == monitor::StatisticsControl::UnknownIdentifier
+                                   ? core::languageText(m_texts, QStringLiteral("unit43"), 89, identifier)
+                                   : identifier);
     m_statusLabel->setText(m_control.statusText());
     m_fetchButton->setEnabled(true);
     const auto &cells = m_control.cells();

@@ -119,12 +119,12 @@ void StatisticsWindow::setRows(const std::vector<monitor::StatisticsRow> &rows)
     m_counts->applyNiceNumbers();
 }
 
-QString StatisticsWindow::barText(Series series, int index)
+QString StatisticsWindow::barText(Series series, int index) const
 {
     if (series == LandingCalls)
         // Floor 0 shows as 0, not as the blank that a precision of 0 would leave.
-        return QStringLiteral("ADR-Rufe[%1]= (%2%)").arg(index, 4).arg(100, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("Series%1 : %2").arg(int(series) + 1).arg(index);
+        return text(13, QStringLiteral("ADR-Rufe[%1]= (%2%)")).arg(index, 4).arg(100, 2, 10, QLatin1Char('0'));
+    return text(14, QStringLiteral("Series%1 : %2")).arg(int(series) + 1).arg(index);
 }
 
 void StatisticsWindow::barClicked(Series series, int index)

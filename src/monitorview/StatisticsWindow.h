@@ -45,7 +45,7 @@ public:
     core::WriteOutcome savePng(const QString &fileName) const;
     static core::WriteOutcome writePng(const QImage &picture, const QString &fileName);
     // The text a click on bar index of series shows.
-    static QString barText(Series series, int index);
+    QString barText(Series series, int index) const;
     void barClicked(Series series, int index);
 
     // Shows a click's text; unset: a message box.
