@@ -194,8 +194,14 @@ QString devicePortText(const QString &portText, const QString &device, const QSt
 
 QString adapterName(const QString &device)
 {
+    // Enumeration asks udev about every port, a noticeable part of the start.
+    // Only USB adapters have names (a stable link such as /dev/serial/by-id/…
+    // resolves to one); a built-in port, a pseudo-terminal or a network
+    // address has none.
+    const QString target = QFileInfo(device).canonicalFilePath();
+    if (!target.startsWith(QLatin1String("/dev/ttyUSB")) && !target.startsWith(QLatin1String("/dev/ttyACM"))) return {};
     for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
-        if (info.systemLocation() == device) return info.description();
+        if (info.systemLocation() == target) return info.description();
     return {};
 }
 

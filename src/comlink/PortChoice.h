@@ -89,7 +89,8 @@ QList<PortEntry> availablePortEntries(const QString &chosen);
 // ("/dev/ttyUSB0 (FT232R USB UART) 19200 8N1"). A text that names no COM port
 // ("CLOSED") stays as it is.
 QString devicePortText(const QString &portText, const QString &device, const QString &adapterName);
-// The adapter's name as enumeration describes the device; empty for a pseudo-terminal or a link.
+// The adapter's name as enumeration describes the device, also through a
+// link to it; empty for a pseudo-terminal or a network address.
 QString adapterName(const QString &device);
 
 // The user's own settings file: $XDG_CONFIG_HOME/haltron/haltron-user.ini

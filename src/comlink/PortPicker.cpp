@@ -67,7 +67,6 @@ PortPicker::PortPicker(QWidget *parent) : QWidget(parent)
 
     m_pathLabel = new QLabel(this);
     m_path = new QLineEdit(this);
-    m_path->setClearButtonEnabled(true);
     m_pathLabel->setBuddy(m_path);
     m_refresh = new QPushButton(this);
     m_apply = new QPushButton(this);
@@ -181,6 +180,9 @@ void PortPicker::apply()
 
 void PortPicker::showEvent(QShowEvent *event)
 {
+    // Only now: the clear button's icon is read from a file, and the first
+    // such read loads every image plugin, too slow for the program's start.
+    m_path->setClearButtonEnabled(true);
     QWidget::showEvent(event);
     if (currentChoice) m_path->setText(currentChoice());
     refresh();

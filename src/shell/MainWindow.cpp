@@ -2,12 +2,14 @@
 
 #include "HelpViewer.h"
 #include "core/LanguageEntries.h"
+#include "widgets/CrossIcon.h"
 
 #include <QCloseEvent>
 #include <QResizeEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -136,8 +138,11 @@ void MainWindow::buildButtonBar()
     m_buttonBar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_buttonBar->setFixedHeight(ButtonBarHeight);
     m_banner = new QLabel;
-    const QPixmap picture(QStringLiteral(":/banner.jpg"));
-    m_banner->setPixmap(picture.scaledToHeight(37, Qt::SmoothTransformation));
+    // Read as the PNG it is: guessing the format would load every image
+    // plugin first, a good part of the start.
+    QImageReader reader(QStringLiteral(":/banner.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    m_banner->setPixmap(QPixmap::fromImage(reader.read()).scaledToHeight(37, Qt::SmoothTransformation));
     m_banner->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     m_banner->setMinimumWidth(1);  // a narrow window cuts it
 
@@ -145,7 +150,7 @@ void MainWindow::buildButtonBar()
     m_linkButton = flatButton(text(41, QStringLiteral("Link")));
     m_portButton = flatButton(text(42, QStringLiteral("Port")));
     m_exitButton = flatButton(text(43, QStringLiteral("Ende")));
-    m_exitButton->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    m_exitButton->setIcon(widgets::crossIcon(*m_exitButton));
     m_exitButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     // The banner at the left, the buttons at the right end.
     auto *row = new QHBoxLayout(m_buttonBar);

@@ -1,6 +1,7 @@
 #include "StartSelectDialog.h"
 
 #include "core/LanguageEntries.h"
+#include "widgets/CrossIcon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,7 +33,7 @@ StartSelectDialog::StartSelectDialog(QWidget *parent, const core::LanguageTexts 
     m_controllerButton = add(text(5, QStringLiteral("Steuerung")), ResultYes);
     m_modemButton = add(text(6, QStringLiteral("Modem")), ResultRetry);
     m_abortButton = add(text(7, QStringLiteral("Abbrechen")), ResultAbort);
-    m_abortButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    m_abortButton->setIcon(widgets::crossIcon(*m_abortButton));
     layout->addLayout(buttons);
 }
 
