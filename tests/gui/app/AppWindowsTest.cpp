@@ -6,6 +6,9 @@
 #include "TestApp.h"
 
 #include "app/Haltron.h"
+#include "comlink/PhoneBookWindow.h"
+#include "comlink/PortPicker.h"
+#include "comlink/PortWindow.h"
 #include "core/Reports.h"
 #include "panels/DisplayMirrorWindow.h"
 #include "protocol/LineDriverWindow.h"
@@ -14,6 +17,8 @@
 #include "shaft/ShaftWindow.h"
 #include "shell/MainWindow.h"
 #include "monitorview/MonitorWindow.h"
+#include "monitorview/ReadingTabs.h"
+#include "monitorview/StatisticsWindow.h"
 #include "widgets/WindowPlaces.h"
 
 #include <QAbstractButton>
@@ -192,6 +197,42 @@ TEST_F(AppWindows, ToolWindowsComeBackWhereTheyWere)
     // The display mirror polls once open: it keeps its place but waits to be opened.
     EXPECT_FALSE(haltron->lcdWindow()->isVisible());
     EXPECT_EQ(haltron->lcdWindow()->geometry(), lcdPlace);
+}
+
+// Each tool window is a window of its own that a window manager decorates
+// (a window, dialog or tool window, never frameless) with its title, and it
+// has room to grow.
+TEST_F(AppWindows, ToolWindowsAreWindowsWithTheirTitles)
+{
+    start();
+    showAt(QSize(1000, 700));
+    struct Case {
+        const char *name;
+        QWidget *window;
+    };
+    const Case cases[] = {
+        {"port", haltron->portWindow()},
+        {"queue", haltron->queueWindow()},
+        {"line driver", haltron->lineDriverWindow()},
+        {"phone book", haltron->phoneBookWindow()},
+        {"port picker", haltron->portPickerDialog()},
+        {"display mirror", haltron->lcdWindow()},
+        {"chart", haltron->readingTabs()->chartWindow()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.window);
+        c.window->show();
+        QApplication::processEvents();
+        EXPECT_TRUE(c.window->isWindow());
+        EXPECT_FALSE(c.window->windowFlags() & Qt::FramelessWindowHint);
+        const Qt::WindowType type = c.window->windowType();
+        EXPECT_TRUE(type == Qt::Window || type == Qt::Dialog || type == Qt::Tool) << type;
+        EXPECT_FALSE(c.window->windowTitle().trimmed().isEmpty());
+        EXPECT_GT(c.window->maximumWidth(), c.window->minimumWidth());
+        EXPECT_GT(c.window->maximumHeight(), c.window->minimumHeight());
+        c.window->hide();
+    }
 }
 
 // Every control of the main window and of each monitor tab is reached by Tab:
