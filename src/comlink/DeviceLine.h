@@ -3,6 +3,8 @@
 #include "comlink/NetworkLine.h"
 #include "comlink/QtSerialLine.h"
 
+#include <memory>
+
 namespace comlink {
 
 // The program's line: a serial device, or a device server's port over the
@@ -32,11 +34,17 @@ public:
     IdleExchangeReport stopIdleExchange() override { return m_active->stopIdleExchange(); }
 
     void setProblemTexts(const PortProblemTexts &texts);
-    void setRemoteSettings(const RemotePortSettings &settings) { m_network.setRemoteSettings(settings); }
+    void setRemoteSettings(const RemotePortSettings &settings);
 
 private:
+    void follow(SerialLine &line);
+    NetworkLine &network();
+
     QtSerialLine m_device;
-    NetworkLine m_network;
+    // Made at the first network open: a socket and its timers are not needed on a cable.
+    std::unique_ptr<NetworkLine> m_network;
+    PortProblemTexts m_texts;
+    std::optional<RemotePortSettings> m_remoteSettings;
     SerialLine *m_active = &m_device;
 };
 
