@@ -100,7 +100,7 @@ void GroupPoll::configAnswer(int member, int block, const QByteArray &answer)
 void GroupPoll::startPolling()
 {
     if (m_members.empty()) return;
-    m_plans.assign(m_members.size(), Plan{now(), now(), 0});
+    m_plans.assign(m_members.size(), Plan{nowMs(), nowMs(), 0});
     m_tick->start();
     pump();
 }
@@ -108,7 +108,7 @@ void GroupPoll::startPolling()
 void GroupPoll::pump()
 {
     if (!m_open || reading() || m_inFlight || m_plans.empty()) return;
-    const qint64 t = now();
+    const qint64 t = nowMs();
     size_t best = m_plans.size();
     Job bestJob = Job::State;
     qint64 bestDue = 0;
@@ -141,7 +141,7 @@ bool GroupPoll::put(int slot, Job job)
         return false;
     }
     Plan &plan = m_plans[size_t(slot)];
-    (state ? plan.stateDueMs : plan.lampsDueMs) = now() + (state ? StateIntervalMs : LampsIntervalMs);
+    (state ? plan.stateDueMs : plan.lampsDueMs) = nowMs() + (state ? StateIntervalMs : LampsIntervalMs);
     return true;
 }
 
@@ -163,7 +163,7 @@ void GroupPoll::answered(size_t slot, Job job, const QByteArray &answer)
     if (job == Job::State) {
         if (auto state = monitor::decodeLiftState(m_texts, answer)) {
             m.state = state;
-            m_trace.add(m.index, now(), state->floor);
+            m_trace.add(m.index, nowMs(), state->floor);
         }
         emit stateChanged(m.index);
     } else {
@@ -178,7 +178,7 @@ void GroupPoll::missed(size_t slot)
     Plan &plan = m_plans[slot];
     const int retry = std::min<qint64>(qint64(SilentRetryMs) << std::min(plan.misses, 8), SilentRetryMaxMs);
     ++plan.misses;
-    plan.stateDueMs = now() + retry;
+    plan.stateDueMs = nowMs() + retry;
     plan.lampsDueMs = plan.stateDueMs + 1;
     GroupMember &m = m_members[slot];
     if (!m.answering) return;
@@ -189,7 +189,7 @@ void GroupPoll::missed(size_t slot)
 void GroupPoll::callsDueNow(int member)
 {
     for (size_t i = 0; i < m_members.size(); ++i)
-        if ((member < 0 || m_members[i].index == member) && m_members[i].answering) m_plans[i].lampsDueMs = now();
+        if ((member < 0 || m_members[i].index == member) && m_members[i].answering) m_plans[i].lampsDueMs = nowMs();
 }
 
 bool GroupPoll::placeLandingCall(int floor, int side, int mode)

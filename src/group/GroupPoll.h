@@ -59,6 +59,8 @@ public:
     const std::vector<GroupMember> &members() const { return m_members; }
     const GroupMember *member(int index) const;
     const GroupTrace &trace() const { return m_trace; }
+    // The plan's clock, on which the trace's points lie.
+    qint64 nowMs() const { return m_timers.clock().elapsedMs(); }
 
     // A landing call goes to the group controller itself, which assigns it to a lift.
     bool placeLandingCall(int floor, int side, int mode);
@@ -91,7 +93,6 @@ private:
     void answered(size_t slot, Job job, const QByteArray &answer);
     void missed(size_t slot);
     void callsDueNow(int member);
-    qint64 now() const { return m_timers.clock().elapsedMs(); }
 
     core::TimerFactory &m_timers;
     core::Channel &m_channel;
