@@ -79,6 +79,7 @@ protocol::QueueWindow *Haltron::queueWindow() { return m_queueWindow.data(); }
 protocol::LineDriverWindow *Haltron::lineDriverWindow() { return m_lineDriverWindow.data(); }
 monitorview::MonitorWindow *Haltron::monitorWindow() { return m_monitorWindow.data(); }
 shaft::ShaftWindow *Haltron::shaftWindow() { return m_shaftWindow.data(); }
+groupview::GroupWindow *Haltron::groupWindow() { return m_groupWindow.data(); }
 
 // The panel's lamps go with the windows; the port outlives them.
 void Haltron::unregisterPanelLamps()

@@ -108,7 +108,7 @@ public:
     monitorview::ReadingTabs *readingTabs() { return m_readingTabs.get(); }
     shaft::ShaftWindow *shaftWindow();
     // The group overview; null in batch mode.
-    groupview::GroupWindow *groupWindow() { return m_groupWindow.data(); }
+    groupview::GroupWindow *groupWindow();
     group::GroupPoll *groupPoll() { return m_groupPoll.get(); }
     // The LCD start of the monitor; the window is null in batch mode.
     void openLcd();

@@ -2,16 +2,11 @@
 // the 401 driver and the transfer queue, against haltron-sim --lifts 4 on a
 // pseudo-terminal: what the stand-in's trace saw on the line is the plan's
 // telegrams, routed to each lift, at the plan's rates.
+#include "LocalStack.h"
 #include "ProgramRun.h"
 #include "TestApp.h"
 
-#include "comlink/ComPort.h"
-#include "comlink/QtSerialLine.h"
 #include "group/GroupPoll.h"
-#include "protocol/ControllerChannel.h"
-#include "protocol/Line401.h"
-#include "protocol/LocalRoute.h"
-#include "protocol/TransferQueue.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,14 +24,7 @@ struct GroupProcessTest : ::testing::Test {
     QTemporaryDir dir;
     QString link = dir.filePath(QStringLiteral("line"));
     runs::SimProcess sim{link, {QStringLiteral("--lifts"), QStringLiteral("4"), QStringLiteral("--trace")}};
-
-    std::unique_ptr<core::QtTimerFactory> timers;
-    std::unique_ptr<comlink::QtSerialLine> serial;
-    std::unique_ptr<comlink::ComPort> port;
-    std::unique_ptr<protocol::TransferQueue> queue;
-    std::unique_ptr<protocol::ControllerChannel> channel;
-    std::unique_ptr<protocol::Line401> line;
-    std::unique_ptr<protocol::LocalRoute> localRoute;
+    std::unique_ptr<bench::LocalStack> stack;
     std::unique_ptr<group::GroupPoll> poll;
 
     void SetUp() override
@@ -45,26 +33,14 @@ struct GroupProcessTest : ::testing::Test {
         ASSERT_TRUE(dir.isValid());
         sim.traceFile = dir.filePath(QStringLiteral("trace.txt"));
         ASSERT_TRUE(sim.start());
-        timers = std::make_unique<core::QtTimerFactory>();
-        serial = std::make_unique<comlink::QtSerialLine>();
-        port = std::make_unique<comlink::ComPort>(*serial, *timers);
-        queue = std::make_unique<protocol::TransferQueue>(*timers);
-        line = std::make_unique<protocol::Line401>(*port, *timers);
-        localRoute = std::make_unique<protocol::LocalRoute>(*line, *port);
-        channel = std::make_unique<protocol::ControllerChannel>(*queue);
-        port->setConfiguredDevice(link);
-        protocol::connectLineToQueue(*line, *queue, *channel);
-        queue->setRoute(localRoute.get());
-        poll = std::make_unique<group::GroupPoll>(*timers, *channel, monitor::MonitorTextLists{});
-        line->setLinkMode(0);
-        line->startStopLine();
-        ASSERT_TRUE(testsupport::waitFor([this] { return port->isLinked(); }, 10000)) << "the link did not come up";
+        stack = std::make_unique<bench::LocalStack>();
+        poll = std::make_unique<group::GroupPoll>(stack->timers, stack->channel, monitor::MonitorTextLists{});
+        ASSERT_TRUE(stack->start(link, 10000)) << stack->lastError.toStdString();
     }
     void TearDown() override
     {
         poll.reset();
-        if (line) line->zblPortHalt();
-        if (port) port->portHalt();
+        stack.reset();
     }
 
     // The stand-in's trace: each request as "[k] telegram", k "-" when unrouted.
@@ -90,9 +66,9 @@ TEST_F(GroupProcessTest, PollsEveryLiftOnTheLineAtThePlannedRates)
     ASSERT_TRUE(testsupport::waitFor([&] { return !poll->reading() && refreshed.size() == 4; }, 20000));
     const qint64 start = clock.elapsed();
     constexpr int RunMs = 12000;
-    testsupport::waitFor([] { return false; }, RunMs);
+    stack->runFor(RunMs);
     poll->close();
-    testsupport::waitFor([] { return false; }, 500);
+    stack->runFor(500);
 
     for (int m = 0; m < 4; ++m) {
         SCOPED_TRACE(m);
