@@ -22,7 +22,7 @@ void wireGroupOverview(group::GroupPoll &poll, GroupWindow &window, monitor::Mon
         window.raise();
     };
     QObject::connect(&monitorWindow, &monitorview::MonitorWindow::groupClicked, &window, show);
-    // Once per opening of the program's link: the engineer may close it and go on with one lift.
+    // Only the first time: once closed, the engineer goes on with one lift.
     auto shown = std::make_shared<bool>(false);
     QObject::connect(&infoTabs, &monitorview::InfoTabs::groupMemberAnswered, &window, [show, shown] {
         if (!std::exchange(*shown, true)) show();
