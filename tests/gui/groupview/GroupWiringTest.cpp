@@ -1,11 +1,8 @@
 // The overview as the program wires it, on virtual time and without a line:
 // who opens it, the monitor's hold while it is open, and the member switch.
-#include "GuiTestSupport.h"
 #include "ProgramEnd.h"
-#include "TestApp.h"
 
 #include "app/Haltron.h"
-#include "core/Reports.h"
 #include "group/GroupPoll.h"
 #include "groupview/GroupPicture.h"
 #include "groupview/GroupWindow.h"
@@ -13,7 +10,6 @@
 #include "monitorview/MonitorWindow.h"
 #include "shell/MainWindow.h"
 
-#include <QApplication>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -28,16 +24,8 @@ struct GroupWiring : ::testing::Test {
 
     void SetUp() override
     {
-        testsupport::testApp<QApplication>();
-        core::reports().reset();
-        writeText(dir.filePath(QStringLiteral("test.ini")), testIni(QStringLiteral("00000")));
-        QFile::copy(QStringLiteral(HALTRON_DATA_DIR "/haltron_de.lng"), dir.filePath(QStringLiteral("de.lng")));
-        haltron = std::make_unique<app::Haltron>(time);
-        const shell::StartEnvironment env{{QStringLiteral("haltron"), QStringLiteral("/i=test.ini")}, dir.path(), dir.path(), {}};
-        ASSERT_TRUE(haltron->initModules(env));
-        haltron->createWindows();
-        haltron->applyStartSettings();
-        haltron->program().mainWindow().show();
+        haltron = startProgram(dir, time, QStringLiteral("00000"));
+        ASSERT_TRUE(haltron);
     }
     void TearDown() override { endProgram(haltron, time); }
 
