@@ -1,5 +1,7 @@
 #include "CommandSet.h"
 
+#include "GroupDispatch.h"
+
 #include "protocol/Codes.h"
 
 #include "core/Bytes.h"
@@ -44,6 +46,10 @@ std::optional<QByteArray> CommandSet::answer(const RoutedTelegram &request)
     if (t.isEmpty()) return std::nullopt;
     const quint8 first = quint8(t[0]);
     if (first == 0xF0 || first == 0xC1) return groupAnswer(t);
+    // A landing call to the group controller itself is the group's to assign.
+    if (!request.lift && m_installation.liftCount() > 1 && t.size() >= 6 && t.startsWith(core::bytes({0xF5, 0x55, 0x1E}))
+        && isLandingCall(quint8(t[3])))
+        return status(m_installation.assignLandingCall(quint8(t[3]), quint8(t[4]), quint8(t[5])) ? Accepted : Refused);
     const int index = request.lift.value_or(0);
     Lift *lift = m_installation.lift(index);
     if (!lift || m_installation.clock().elapsedMs() < m_restartUntilMs[size_t(index)]) return std::nullopt;

@@ -1,5 +1,7 @@
 #include "Installation.h"
 
+#include "GroupDispatch.h"
+
 #include "protocol/Codes.h"
 #include "sysmod/SampleImage.h"
 
@@ -17,6 +19,7 @@ Installation::Installation(core::TimerFactory &timers, const InstallationSetup &
         lift->storeText(Lift::IdentityAddress, "ANL " + site + "/" + QByteArray::number(i + 1));
         lift->storeText(Lift::TelephoneAddress, "0711 " + QByteArray::number(400000 + (setup.seed * 37) % 500000));
         seedFaults(*lift);
+        lift->setIgnoresAssignments(i == setup.groupFaultLift);
         auto module = std::make_unique<sysmod::ParameterSetTarget>(timers.clock());
         module->setImage(sampleImage(*lift, i, 1000 + int(setup.seed % 9000)));
         m_systemModules.push_back(std::move(module));
@@ -47,6 +50,14 @@ QByteArray Installation::sampleImage(const Lift &lift, int index, int site) cons
     setup.lift = index;
     setup.groupSize = std::clamp(m_setup.lifts, 1, MaxLifts);
     return sysmod::makeSampleImage(setup);
+}
+
+bool Installation::assignLandingCall(int mode, int floor, int side)
+{
+    std::vector<const Lift *> lifts;
+    for (const auto &lift : m_lifts) lifts.push_back(lift.get());
+    Lift *chosen = lift(nearestLift(lifts, mode, floor));
+    return chosen && chosen->placeCall(mode, floor, side);
 }
 
 QDateTime Installation::controllerNow(const Lift &lift) const

@@ -21,6 +21,8 @@ struct InstallationSetup {
     int faultMinutes = 0;
     // Records in each lift's log at start; -1: a few, as the seed has it.
     int storedFaults = -1;
+    // The lift that ignores the group's assignments (a group fault); -1: none.
+    int groupFaultLift = -1;
 };
 
 // The group of lift controllers on the line: the lifts, the clock that moves
@@ -38,6 +40,10 @@ public:
     // Each lift's parameter set and its side of the transfer; nullptr outside the group.
     sysmod::ParameterSetTarget *systemModule(int index);
     core::Clock &clock() { return m_timers.clock(); }
+
+    // A landing call to the group controller: assigned to the nearest lift in its
+    // travel direction, which registers it. False when no lift took it.
+    bool assignLandingCall(int mode, int floor, int side);
 
     // Each controller keeps its own clock, set over the line.
     QDateTime controllerNow(const Lift &lift) const;

@@ -107,6 +107,18 @@ bool Lift::hasCalls() const
     return std::any_of(m_calls.begin(), m_calls.end(), [](quint8 b) { return b != 0; });
 }
 
+quint8 Lift::servable(int floor) const
+{
+    return callBits(floor) & (m_ignoresAssignments ? CarCallBits : 0x3F);
+}
+
+bool Lift::hasServableCalls() const
+{
+    for (int f = 0; f < m_floors; ++f)
+        if (servable(f)) return true;
+    return false;
+}
+
 bool Lift::placeCall(int mode, int floor, int side)
 {
     if (m_switchedOff || floor < 0 || floor >= m_floors || side < 0 || side > 1) return false;
@@ -171,7 +183,7 @@ void Lift::advance(int ms)
             case Phase::Idle: break;
             }
             const bool testTrip = m_testTrips != TestTrips::Off && !m_switchedOff;
-            return hasCalls() || testTrip ? 0 : ms;
+            return hasServableCalls() || testTrip ? 0 : ms;
         }());
         step(used);
         ms -= used;
@@ -201,7 +213,7 @@ void Lift::step(int ms)
         setDoors(Door::Closed);
         m_target = -1;
         // A trip that leaves nothing to do ends with the cabin parked here.
-        if (m_travelledSinceRest && !hasCalls()) {
+        if (m_travelledSinceRest && !hasServableCalls()) {
             count(ParkingTrips, m_floor);
             m_travelledSinceRest = false;
         }
@@ -222,8 +234,8 @@ void Lift::step(int ms)
 void Lift::startNextJob()
 {
     m_phaseMs = 0;
-    if (!hasCalls()) nextTestTrip();
-    if (callBits(m_floor)) {
+    if (!hasServableCalls()) nextTestTrip();
+    if (servable(m_floor)) {
         arrive();
         return;
     }
@@ -258,9 +270,9 @@ int Lift::nextTarget() const
 {
     int above = -1, below = -1;
     for (int f = m_floor + 1; f < m_floors && above < 0; ++f)
-        if (m_calls[size_t(f)]) above = f;
+        if (servable(f)) above = f;
     for (int f = m_floor - 1; f >= 0 && below < 0; --f)
-        if (m_calls[size_t(f)]) below = f;
+        if (servable(f)) below = f;
     if (above < 0) return below;
     if (below < 0) return above;
     // Keep going the way we go; from rest take the nearer call.
@@ -272,16 +284,16 @@ int Lift::nextTarget() const
 bool Lift::shouldStopAt(int floor) const
 {
     // With nothing left to serve (calls dropped on the way) the cabin stops at the next floor.
-    return callBits(floor) != 0 || nextTarget() < 0;
+    return servable(floor) != 0 || nextTarget() < 0;
 }
 
 void Lift::arrive()
 {
     // Served: landing buttons (up and down, both sides) and car buttons count apart.
-    const quint8 served = m_calls[size_t(m_floor)];
+    const quint8 served = servable(m_floor);
     if (served & 0x1B) count(LandingCalls, m_floor);
     if (served & 0x24) count(CarCalls, m_floor);
-    m_calls[size_t(m_floor)] = 0;
+    m_calls[size_t(m_floor)] &= quint8(~served);
     m_target = m_floor;
     m_phase = Phase::DoorsOpening;
     m_phaseMs = 0;

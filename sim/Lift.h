@@ -47,6 +47,12 @@ public:
     // Call bits of a floor: bits 0-2 side A up/down/car, bits 3-5 side B.
     quint8 callBits(int floor) const;
     bool hasCalls() const;
+    static constexpr quint8 CarCallBits = 0x24;
+
+    // A group fault: the lift registers the landing calls the group assigns it
+    // (its lamps light) but never serves them; its car calls it still serves.
+    void setIgnoresAssignments(bool on) { m_ignoresAssignments = on; }
+    bool ignoresAssignments() const { return m_ignoresAssignments; }
 
     int topFloor() const { return m_floors - 1; }
     // Shaft configuration byte of a floor: bits 0-1 side A up/down, 3-4 side B.
@@ -110,6 +116,9 @@ public:
 private:
     enum class Phase { Idle, DoorsOpening, DoorsOpen, DoorsClosing, Travelling };
 
+    // The calls this lift acts on: all, or only car calls under a group fault.
+    quint8 servable(int floor) const;
+    bool hasServableCalls() const;
     void step(int ms);
     void startNextJob();
     void nextTestTrip();
@@ -146,6 +155,7 @@ private:
     qint64 m_clockOffsetMs = 0;
     int m_statisticsIndex = 1;
     bool m_travelledSinceRest = false;
+    bool m_ignoresAssignments = false;
 };
 
 }  // namespace sim

@@ -132,6 +132,7 @@ bool parseOptions(const QStringList &arguments, Options &options, QString &error
         {QStringLiteral("silent-seconds"), QStringLiteral("With --silent-after: seconds of silence, then back with a fresh line; 0: for good."), QStringLiteral("s"), QStringLiteral("0")},
         {QStringLiteral("reset-every"), QStringLiteral("The controller resets itself every s seconds (silent while it restarts)."), QStringLiteral("s"), QStringLiteral("0")},
         {QStringLiteral("wrong-hello"), QStringLiteral("Answer the greeting F1 00 with F1 02.")},
+        {QStringLiteral("group-fault"), QStringLiteral("The group's last lift registers the landing calls the group assigns it but never serves them.")},
         {QStringLiteral("modem"), QStringLiteral("A modem in front: AT commands, then the framed protocol instead of the 401 line.")},
         {QStringLiteral("framed"), QStringLiteral("The framed protocol on the controller's modem port, with no modem (a device server in front).")},
         {QStringLiteral("dial-seconds"), QStringLiteral("With --modem: seconds from the dial command to its result."), QStringLiteral("s"), QStringLiteral("2")},
@@ -200,6 +201,7 @@ bool parseOptions(const QStringList &arguments, Options &options, QString &error
     options.modemOptions.partnerName = "QRX" + QByteArray::number(1000 + seed % 9000);
     options.silent = parser.isSet(QStringLiteral("silent"));
     options.wrongHello = parser.isSet(QStringLiteral("wrong-hello"));
+    if (parser.isSet(QStringLiteral("group-fault"))) options.installation.groupFaultLift = options.installation.lifts - 1;
     options.trace = parser.isSet(QStringLiteral("trace"));
     options.replay = parser.value(QStringLiteral("replay"));
     options.replayFast = parser.isSet(QStringLiteral("replay-fast"));

@@ -18,6 +18,9 @@
 #include "shell/MainWindow.h"
 #include "shell/MainShortcuts.h"
 #include "shell/MainWiring.h"
+#include "group/GroupPoll.h"
+#include "groupview/GroupWindow.h"
+#include "groupview/GroupWiring.h"
 #include "monitorview/FaultTab.h"
 #include "monitorview/InfoTabs.h"
 #include "monitorview/MonitorWindow.h"
@@ -76,6 +79,7 @@ protocol::QueueWindow *Haltron::queueWindow() { return m_queueWindow.data(); }
 protocol::LineDriverWindow *Haltron::lineDriverWindow() { return m_lineDriverWindow.data(); }
 monitorview::MonitorWindow *Haltron::monitorWindow() { return m_monitorWindow.data(); }
 shaft::ShaftWindow *Haltron::shaftWindow() { return m_shaftWindow.data(); }
+groupview::GroupWindow *Haltron::groupWindow() { return m_groupWindow.data(); }
 
 // The panel's lamps go with the windows; the port outlives them.
 void Haltron::unregisterPanelLamps()
@@ -139,6 +143,7 @@ void Haltron::placeToolWindows()
     place(m_phoneBook, QStringLiteral("phoneBook"), false);
     place(m_portPicker, QStringLiteral("portPicker"), false);
     place(m_lcdWindow, QStringLiteral("displayMirror"), false);
+    place(m_groupWindow, QStringLiteral("groupOverview"), false);
     if (m_readingTabs) place(m_readingTabs->chartWindow(), QStringLiteral("chart"), false);
 }
 
@@ -252,6 +257,16 @@ void Haltron::createMonitor()
     monitorview::wireReadingTabs(*m_readingTabs, *m_infoTabs, *m_monitorWindow);
     wireShaft();
     wireTestTabs();
+    createGroupOverview();
+}
+
+// The overview of the whole group, opened from the monitor.
+void Haltron::createGroupOverview()
+{
+    shell::Configuration &config = m_program.config();
+    m_groupPoll = std::make_unique<group::GroupPoll>(m_timers, m_channel, monitor::MonitorTextLists::fromLanguage(config.languageIni()));
+    m_groupWindow = new groupview::GroupWindow(*m_groupPoll, &config, &m_program.mainWindow());
+    groupview::wireGroupOverview(*m_groupPoll, *m_groupWindow, *m_monitor, *m_monitorWindow, *m_infoTabs, m_channel);
 }
 
 // The shaft window shows what the monitor decodes; it docks into the main window's report panel.

@@ -49,6 +49,12 @@ class SysModTab;
 namespace shaft {
 class ShaftWindow;
 }
+namespace group {
+class GroupPoll;
+}
+namespace groupview {
+class GroupWindow;
+}
 namespace panels {
 class DisplayMirrorWindow;
 class LampWindow;
@@ -101,6 +107,9 @@ public:
     // The "Ports" and "Statistik" tabs; null in batch mode.
     monitorview::ReadingTabs *readingTabs() { return m_readingTabs.get(); }
     shaft::ShaftWindow *shaftWindow();
+    // The group overview; null in batch mode.
+    groupview::GroupWindow *groupWindow();
+    group::GroupPoll *groupPoll() { return m_groupPoll.get(); }
     // The LCD start of the monitor; the window is null in batch mode.
     void openLcd();
     panels::DisplayMirrorWindow *lcdWindow();
@@ -128,6 +137,7 @@ private:
     // [comport] device as the INI gives it; the port picker's choice may stand in for it.
     QString iniDevice();
     void wireShaft();
+    void createGroupOverview();
     void wireMonitorEvents();
     // HaltronTestTabs.cpp: the display mirror, the "SysMod" tab and the test buttons.
     void wireTestTabs();
@@ -221,6 +231,8 @@ private:
     monitor::SingleCommands m_singleCommands{m_channel};
     QPointer<panels::DisplayMirrorWindow> m_lcdWindow;
     QPointer<monitorview::SysModTab> m_sysModTab;
+    std::unique_ptr<group::GroupPoll> m_groupPoll;
+    QPointer<groupview::GroupWindow> m_groupWindow;
 
     // The parts as the main window drives them; a batch visit has no monitor,
     // and its modem route shows only the session's windows.

@@ -126,4 +126,31 @@ QByteArray callTelegram(int floor, int side, int mode)
            + QByteArray(1, char(side));
 }
 
+QByteArray ShaftConfiguration::request(int block)
+{
+    return QByteArray::fromRawData("\xF3\x55\x1A", 3) + QByteArray(1, char(block));
+}
+
+bool ShaftConfiguration::take(int block, const QByteArray &answer)
+{
+    if (answer.isEmpty()) return false;
+    const auto copy = [this, &answer](int from, int to, int first) {
+        for (int i = from; i <= to && i < answer.size(); ++i) floors[size_t(first + i - from)] = quint8(answer[i]);
+    };
+    switch (block) {
+    case 0: {
+        floors.fill(0);
+        topFloor = 0;
+        const int top = answer.size() > 1 ? quint8(answer[1]) : 0;
+        if (top < 1 || top > 39) return false;
+        topFloor = top;
+        copy(2, 15, 0);
+        return true;
+    }
+    case 1: copy(1, 15, 14); return true;
+    case 2: copy(1, 10, 29); return true;
+    }
+    return false;
+}
+
 }  // namespace monitor

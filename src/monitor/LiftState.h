@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 
 namespace core { class IniFile; }
@@ -67,5 +68,20 @@ QList<CallLamp> decodeAckLamps(const QByteArray &answer);
 
 // The call telegram F5 55 1E mode floor side.
 QByteArray callTelegram(int floor, int side, int mode);
+
+// The shaft configuration as three blocks F3 55 1A 00..02 give it: the top floor
+// and one configuration byte per floor (0..38; floor 39 stays 0).
+struct ShaftConfiguration {
+    static constexpr int BlockCount = 3;
+    static constexpr int AnswerLength = 16;
+
+    int topFloor = 0;
+    std::array<quint8, 40> floors{};
+
+    static QByteArray request(int block);
+    // Takes a block's answer; false when the read ends here: an empty answer, or a
+    // top floor outside 1..39 in block 0.
+    bool take(int block, const QByteArray &answer);
+};
 
 }  // namespace monitor

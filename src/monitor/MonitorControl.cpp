@@ -11,7 +11,6 @@ const QByteArray Hello = core::bytes({0xF1, 0x00});
 const QByteArray HelloOk = core::bytes({0xF1, 0x01});
 constexpr int ResetCountdownStart = 5;
 constexpr int ModemHelloTries = 2;
-constexpr int ConfigBlockLength = 16;
 }  // namespace
 
 MonitorControl::MonitorControl(core::TimerFactory &timers, MonitorTextLists texts, const MonitorPartners &partners,
@@ -489,34 +488,20 @@ void MonitorControl::linkChanged(bool up)
 
 void MonitorControl::requestConfiguration()
 {
-    m_config.fill(0);
-    m_ko = 0;
-    put(ConfigBlockLength, [this](const QByteArray &a) { configAnswer(0, a); }, core::bytes({0xF3, 0x55, 0x1A, 0x00}));
+    m_shaftConfig = ShaftConfiguration{};
+    put(ShaftConfiguration::AnswerLength, [this](const QByteArray &a) { configAnswer(0, a); }, ShaftConfiguration::request(0));
 }
 
 void MonitorControl::configAnswer(int block, const QByteArray &answer)
 {
-    if (answer.isEmpty()) return;
-    const auto copy = [this, &answer](int from, int to, int first) {
-        for (int i = from; i <= to && i < answer.size(); ++i) m_config[first + i - from] = quint8(answer[i]);
-    };
-    switch (block) {
-    case 0: {
-        const int topFloor = answer.size() > 1 ? quint8(answer[1]) : 0;
-        if (topFloor < 1 || topFloor > 39) return;
-        m_ko = topFloor;
-        copy(2, 15, 0);
-        break;
-    }
-    case 1: copy(1, 15, 14); break;
-    default:
-        copy(1, 10, 29);
-        makeShaftFromConfig(m_ko, m_config);
+    if (!m_shaftConfig.take(block, answer)) return;
+    if (block + 1 == ShaftConfiguration::BlockCount) {
+        makeShaftFromConfig(m_shaftConfig.topFloor, m_shaftConfig.floors);
         startMonitorLoop();
         return;
     }
-    put(ConfigBlockLength, [this, block](const QByteArray &a) { configAnswer(block + 1, a); },
-        core::bytes({0xF3, 0x55, 0x1A, quint8(block + 1)}));
+    put(ShaftConfiguration::AnswerLength, [this, block](const QByteArray &a) { configAnswer(block + 1, a); },
+        ShaftConfiguration::request(block + 1));
 }
 
 void MonitorControl::makeShaftFromConfig(int topFloor, const ShaftView::Config &config)

@@ -192,8 +192,7 @@ private:
     bool m_keepShaft = false;
     int m_modemRetries = 0;
     NewestFaultField m_faultField;
-    int m_ko = 0;
-    ShaftView::Config m_config{};
+    ShaftConfiguration m_shaftConfig;
     // Answers that arrive after this object has gone are dropped.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

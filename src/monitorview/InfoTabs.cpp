@@ -120,8 +120,10 @@ void InfoTabs::requestInfo(InfoRequest request)
         break;
     case InfoRequest::GroupAddress:
         box->setGroupButtonText(QStringLiteral("?..."));
-        monitor::requestGroupAddress(m_channel, [window](const QByteArray &answer) {
-            if (window) window->identityBox()->showGroupAnswer(monitor::decodeGroupAnswer(answer));
+        monitor::requestGroupAddress(m_channel, [this, alive, window](const QByteArray &answer) {
+            const monitor::GroupAnswerView view = monitor::decodeGroupAnswer(answer);
+            if (window) window->identityBox()->showGroupAnswer(view);
+            if (const auto a = alive.lock(); a && *a && view.member >= 0) emit groupMemberAnswered(view.member);
         });
         break;
     }

@@ -57,6 +57,8 @@ public:
 signals:
     // The installation code was read: its text and the link label made of it (logon log).
     void installationCodeRead(const QString &code, const QString &label);
+    // The controller on the line named itself a lift controller of a group.
+    void groupMemberAnswered(int member);
 
 private:
     QString languageText(const char *section, int number) const;

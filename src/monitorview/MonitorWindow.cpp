@@ -6,6 +6,7 @@
 #include "IdentityBox.h"
 
 #include "core/Colours.h"
+#include "core/LanguageEntries.h"
 #include "core/Reports.h"
 #include "protocol/TransferQueue.h"
 #include "widgets/ColumnFlow.h"
@@ -249,6 +250,9 @@ QWidget *MonitorWindow::buildMonitorTab()
     auto *shaftButtons = new QHBoxLayout;
     shaftButtons->addWidget(build);
     shaftButtons->addWidget(fromSysMod);
+    m_groupButton = new QPushButton(core::languageText(&languageTexts(), QStringLiteral("group"), 1, QStringLiteral("Gruppe")));
+    connect(m_groupButton, &QPushButton::clicked, this, &MonitorWindow::groupClicked);
+    shaftButtons->addWidget(m_groupButton);
     shaftButtons->addStretch(1);
     controlRows->addLayout(shaftButtons);
     sections->addSection(controls);

@@ -57,6 +57,7 @@ public:
     QCheckBox *autorunCheckBox() const { return m_autorun; }
     QPushButton *stopButton() const { return m_stopButton; }
     QPushButton *resetButton() const { return m_resetButton; }
+    QPushButton *groupButton() const { return m_groupButton; }
     QLineEdit *stateField() const { return m_state; }
     QLineEdit *safetyField() const { return m_safety; }
     QLineEdit *modeField() const { return m_mode; }
@@ -108,6 +109,8 @@ signals:
     void cabinTimerChanged(int ticks);
     // The "LCD" and "flush" buttons of the monitor tab.
     void lcdClicked();
+    // "Gruppe": the overview of every lift of the group.
+    void groupClicked();
     void flushClicked();
 
 protected:
@@ -149,6 +152,7 @@ private:
     QPushButton *m_stopButton = nullptr;
     QLabel *m_holdCount = nullptr;
     QPushButton *m_lcdButton = nullptr;
+    QPushButton *m_groupButton = nullptr;
     QLabel *m_loopLabel = nullptr;
     QLabel *m_readyLabel = nullptr;
     QLabel *m_ticksLabel = nullptr;

@@ -40,16 +40,8 @@ struct AppMonitorWiring : ::testing::Test {
     // The program with the delivered texts, "methode" as given and more INI lines.
     void start(const QString &methode, const QString &moreIni = {})
     {
-        testsupport::testApp<QApplication>();
-        core::reports().reset();
-        writeText(dir.filePath(QStringLiteral("test.ini")), testIni(methode) + moreIni);
-        QFile::copy(QStringLiteral(HALTRON_DATA_DIR "/haltron_de.lng"), dir.filePath(QStringLiteral("de.lng")));
-        haltron = std::make_unique<app::Haltron>(time);
-        const shell::StartEnvironment env{{QStringLiteral("haltron"), QStringLiteral("/i=test.ini")}, dir.path(), dir.path(), {}};
-        ASSERT_TRUE(haltron->initModules(env));
-        haltron->createWindows();
-        haltron->applyStartSettings();
-        haltron->program().mainWindow().show();
+        haltron = startProgram(dir, time, methode, moreIni);
+        ASSERT_TRUE(haltron);
     }
     void TearDown() override { endProgram(haltron, time); }
 

@@ -81,7 +81,8 @@ TEST_F(ReadingAreasTest, CountersReadBlockByBlockAndGrowWithServedCalls)
     const quint32 otherLift = installation.lift(1)->statistic(Lift::LandingCalls, 2);
 
     ASSERT_EQ(ask(bytes({0xF5, 0x55, 0x1E, Lift::CallCar, 5, 0})), bytes({0xF1, 0x01}));
-    ASSERT_EQ(ask(bytes({0xF5, 0x55, 0x1E, Lift::CallUp, 5, 0})), bytes({0xF1, 0x01}));
+    // Landing calls routed to lift 0: sent to the group controller itself, the group would choose the lift.
+    ASSERT_EQ(ask(bytes({0xF5, 0x55, 0x1E, Lift::CallUp, 5, 0}), 0), bytes({0xF1, 0x01}));
     runUntil([&] { return lift0.floor() == 5 && lift0.doorA() == Lift::Door::Open; });
     EXPECT_EQ(lift0.statistic(Lift::CarCalls, 5), car5 + 1);        // both buttons at one stop
     EXPECT_EQ(lift0.statistic(Lift::LandingCalls, 5), landing5 + 1);
@@ -89,7 +90,7 @@ TEST_F(ReadingAreasTest, CountersReadBlockByBlockAndGrowWithServedCalls)
     EXPECT_EQ(lift0.statistic(Lift::ParkingTrips, 5), park5 + 1);   // nothing left to do: parked
     EXPECT_EQ(counter(table(Lift::CarCalls, lift0), 5), car5 + 1);
 
-    ASSERT_EQ(ask(bytes({0xF5, 0x55, 0x1E, Lift::CallDown, 2, 0})), bytes({0xF1, 0x01}));
+    ASSERT_EQ(ask(bytes({0xF5, 0x55, 0x1E, Lift::CallDown, 2, 0}), 0), bytes({0xF1, 0x01}));
     runUntil([&] { return lift0.floor() == 2 && lift0.doorA() == Lift::Door::Open; });
     EXPECT_EQ(lift0.statistic(Lift::LandingCalls, 2), landing2 + 1);
     EXPECT_EQ(installation.lift(1)->statistic(Lift::LandingCalls, 2), otherLift);  // each lift counts its own

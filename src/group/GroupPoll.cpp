@@ -1,0 +1,215 @@
+#include "GroupPoll.h"
+
+#include "core/Bytes.h"
+
+#include <algorithm>
+
+namespace group {
+
+namespace {
+const QByteArray StateRequest = core::bytes({0xF1, 0x60});
+const QByteArray LampsRequest = core::bytes({0xF3, 0x55, 0x1C, 0x00});
+constexpr int StateAnswerLength = 7;
+constexpr int LampsAnswerLength = 10;
+constexpr int CallAnswerLength = 2;
+constexpr int CarCallMode = 2;
+
+// The zero-filled answer of a time-out counts as none.
+bool isAnswer(const QByteArray &answer) { return !answer.isEmpty() && quint8(answer[0]) != 0; }
+bool callAccepted(const QByteArray &answer) { return isAnswer(answer) && answer.size() > 1 && quint8(answer[1]) == 1; }
+}  // namespace
+
+GroupPoll::GroupPoll(core::TimerFactory &timers, core::Channel &channel, monitor::MonitorTextLists texts, QObject *parent)
+    : QObject(parent), m_timers(timers), m_channel(channel), m_texts(std::move(texts)), m_tick(timers.createTimer())
+{
+    m_tick->setInterval(TickMs);
+    m_tick->setCallback([this] { pump(); });
+}
+
+GroupPoll::~GroupPoll() = default;
+
+GroupPoll::Current GroupPoll::current() const
+{
+    return [token = std::weak_ptr<char>(m_opening)] { return !token.expired(); };
+}
+
+const GroupMember *GroupPoll::member(int index) const
+{
+    for (const GroupMember &m : m_members)
+        if (m.index == index) return &m;
+    return nullptr;
+}
+
+void GroupPoll::open()
+{
+    if (m_open) return;
+    m_open = true;
+    m_opening = std::make_shared<char>();
+    m_members.clear();
+    m_plans.clear();
+    m_trace.clear();
+    m_inFlight = false;
+    readNextBlock(0, 0);
+}
+
+void GroupPoll::close()
+{
+    if (!m_open) return;
+    m_open = false;
+    m_opening.reset();
+    m_tick->stop();
+    m_inFlight = false;
+    m_readMember = -1;
+}
+
+void GroupPoll::readNextBlock(int member, int block)
+{
+    if (member >= MaxMembers) {
+        m_readMember = -1;
+        emit membersRead();
+        startPolling();
+        return;
+    }
+    m_readMember = member;
+    const Current current = this->current();
+    core::Request request{monitor::ShaftConfiguration::request(block), monitor::ShaftConfiguration::AnswerLength,
+                          [this, current, member, block](const QByteArray &a) { if (current()) configAnswer(member, block, a); },
+                          [this, current, member, block] { if (current()) configAnswer(member, block, {}); }};
+    // A refused read (no link) ends the opening with the members read so far.
+    if (!m_channel.putTo(member, std::move(request))) readNextBlock(MaxMembers, 0);
+}
+
+void GroupPoll::configAnswer(int member, int block, const QByteArray &answer)
+{
+    if (block == 0) m_reading = {};
+    if (!isAnswer(answer) || !m_reading.take(block, answer)) {
+        readNextBlock(member + 1, 0);
+        return;
+    }
+    if (block + 1 < monitor::ShaftConfiguration::BlockCount) {
+        readNextBlock(member, block + 1);
+        return;
+    }
+    GroupMember found;
+    found.index = member;
+    found.shaft = m_reading;
+    m_members.push_back(found);
+    readNextBlock(member + 1, 0);
+}
+
+void GroupPoll::startPolling()
+{
+    if (m_members.empty()) return;
+    m_plans.assign(m_members.size(), Plan{nowMs(), nowMs(), 0});
+    m_tick->start();
+    pump();
+}
+
+void GroupPoll::pump()
+{
+    if (!m_open || reading() || m_inFlight || m_plans.empty()) return;
+    const qint64 t = nowMs();
+    size_t best = m_plans.size();
+    Job bestJob = Job::State;
+    qint64 bestDue = 0;
+    for (size_t i = 0; i < m_plans.size(); ++i) {
+        for (Job job : {Job::State, Job::Lamps}) {
+            const qint64 due = job == Job::State ? m_plans[i].stateDueMs : m_plans[i].lampsDueMs;
+            if (due > t || (best < m_plans.size() && due >= bestDue)) continue;
+            best = i;
+            bestJob = job;
+            bestDue = due;
+        }
+    }
+    if (best < m_plans.size()) put(int(best), bestJob);
+}
+
+bool GroupPoll::put(int slot, Job job)
+{
+    const Current current = this->current();
+    const bool state = job == Job::State;
+    core::Request request{state ? StateRequest : LampsRequest, state ? StateAnswerLength : LampsAnswerLength,
+                          [this, current, slot, job](const QByteArray &a) { if (current()) answered(size_t(slot), job, a); },
+                          [this, current] {
+                              // A flush is no fault of the member: the job stays due and goes again.
+                              if (!current()) return;
+                              m_inFlight = false;
+                          }};
+    m_inFlight = true;
+    if (!m_channel.putTo(m_members[size_t(slot)].index, std::move(request))) {
+        m_inFlight = false;
+        return false;
+    }
+    Plan &plan = m_plans[size_t(slot)];
+    (state ? plan.stateDueMs : plan.lampsDueMs) = nowMs() + (state ? StateIntervalMs : LampsIntervalMs);
+    return true;
+}
+
+void GroupPoll::answered(size_t slot, Job job, const QByteArray &answer)
+{
+    m_inFlight = false;
+    GroupMember &m = m_members[slot];
+    if (!isAnswer(answer)) {
+        missed(slot);
+        pump();
+        return;
+    }
+    m_plans[slot].misses = 0;
+    m.lastAnswer = m_timers.clock().now();
+    if (!m.answering) {
+        m.answering = true;
+        emit answeringChanged(m.index, true);
+    }
+    if (job == Job::State) {
+        if (auto state = monitor::decodeLiftState(m_texts, answer)) {
+            m.state = state;
+            m_trace.add(m.index, nowMs(), state->floor);
+        }
+        emit stateChanged(m.index);
+    } else {
+        for (int f = 0; f < int(m.calls.size()); ++f) m.calls[size_t(f)] = core::byteAt(answer, f + 2);
+        emit callsChanged(m.index);
+    }
+    pump();
+}
+
+void GroupPoll::missed(size_t slot)
+{
+    Plan &plan = m_plans[slot];
+    const int retry = std::min<qint64>(qint64(SilentRetryMs) << std::min(plan.misses, 8), SilentRetryMaxMs);
+    ++plan.misses;
+    plan.stateDueMs = nowMs() + retry;
+    plan.lampsDueMs = plan.stateDueMs + 1;
+    GroupMember &m = m_members[slot];
+    if (!m.answering) return;
+    m.answering = false;
+    emit answeringChanged(m.index, false);
+}
+
+void GroupPoll::callsDueNow(int member)
+{
+    for (size_t i = 0; i < m_members.size(); ++i)
+        if ((member < 0 || m_members[i].index == member) && m_members[i].answering) m_plans[i].lampsDueMs = nowMs();
+}
+
+bool GroupPoll::placeLandingCall(int floor, int side, int mode)
+{
+    return m_channel.putTo(core::Channel::Unrouted,
+                           {monitor::callTelegram(floor, side, mode), CallAnswerLength,
+                            [this, current = current()](const QByteArray &a) {
+                                // The group gave it to one of its lifts: every lift's lamps are asked.
+                                if (current() && callAccepted(a)) callsDueNow(-1);
+                            },
+                            {}});
+}
+
+bool GroupPoll::placeCarCall(int member, int floor, int side)
+{
+    return m_channel.putTo(member, {monitor::callTelegram(floor, side, CarCallMode), CallAnswerLength,
+                                    [this, current = current(), member](const QByteArray &a) {
+                                        if (current() && callAccepted(a)) callsDueNow(member);
+                                    },
+                                    {}});
+}
+
+}  // namespace group

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "GroupTrace.h"
+#include "core/Channel.h"
+#include "core/Timer.h"
+#include "monitor/LiftState.h"
+
+#include <QDateTime>
+#include <QObject>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace group {
+
+// What the overview knows of one lift controller of the group.
+struct GroupMember {
+    int index = 0;                         // 0..3, the k of F0 10 70 k
+    monitor::ShaftConfiguration shaft;     // read once at opening
+    std::optional<monitor::LiftStateView> state;
+    std::array<quint8, 8> calls{};         // acknowledge block bytes of floors 0..7
+    bool answering = true;
+    QDateTime lastAnswer;                  // invalid until the first state answer
+};
+
+// The overview's own polling plan. It asks each member of the group for its
+// lift state (F1 60) and acknowledge lamps (F3 55 1C 00) through the one
+// channel, routed to that member, with never more than one request of its own
+// queued: whatever else wants the line waits behind one exchange at most.
+// The due job that waited longest goes next, the state before the lamps; a
+// member that stops answering is asked again only now and then, since each of
+// its time-outs holds up the whole line.
+class GroupPoll : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int MaxMembers = 4;
+    static constexpr int TickMs = 50;
+    static constexpr int StateIntervalMs = 500;
+    static constexpr int LampsIntervalMs = 1000;
+    // A silent member is asked again after this, doubled with every further miss up to the last.
+    static constexpr int SilentRetryMs = 5000;
+    static constexpr int SilentRetryMaxMs = 40000;
+
+    GroupPoll(core::TimerFactory &timers, core::Channel &channel, monitor::MonitorTextLists texts,
+              QObject *parent = nullptr);
+    ~GroupPoll() override;
+
+    // Reads each member's configuration, then polls the members that answered.
+    void open();
+    // Stops the plan; answers still on their way are ignored.
+    void close();
+    bool isOpen() const { return m_open; }
+    // True while the configurations are being read.
+    bool reading() const { return m_readMember >= 0; }
+
+    const std::vector<GroupMember> &members() const { return m_members; }
+    const GroupMember *member(int index) const;
+    const GroupTrace &trace() const { return m_trace; }
+    // The plan's clock, on which the trace's points lie.
+    qint64 nowMs() const { return m_timers.clock().elapsedMs(); }
+
+    // A landing call goes to the group controller itself, which assigns it to a lift.
+    bool placeLandingCall(int floor, int side, int mode);
+    // A car call goes to the member's own controller.
+    bool placeCarCall(int member, int floor, int side);
+
+signals:
+    // The configurations are read; members() holds those that answered.
+    void membersRead();
+    void stateChanged(int member);
+    void callsChanged(int member);
+    void answeringChanged(int member, bool answering);
+
+private:
+    enum class Job { State, Lamps };
+    // True while the opening a request was made in lasts (and this object with it).
+    using Current = std::function<bool()>;
+    Current current() const;
+    struct Plan {
+        qint64 stateDueMs = 0;
+        qint64 lampsDueMs = 0;
+        int misses = 0;
+    };
+
+    void readNextBlock(int member, int block);
+    void configAnswer(int member, int block, const QByteArray &answer);
+    void startPolling();
+    void pump();
+    bool put(int member, Job job);
+    void answered(size_t slot, Job job, const QByteArray &answer);
+    void missed(size_t slot);
+    void callsDueNow(int member);
+
+    core::TimerFactory &m_timers;
+    core::Channel &m_channel;
+    monitor::MonitorTextLists m_texts;
+    std::unique_ptr<core::Timer> m_tick;
+    std::vector<GroupMember> m_members;
+    std::vector<Plan> m_plans;
+    GroupTrace m_trace;
+    bool m_open = false;
+    bool m_inFlight = false;
+    int m_readMember = -1;
+    monitor::ShaftConfiguration m_reading;
+    // Lives as long as one opening: answers of an earlier one, or after the end, are ignored.
+    std::shared_ptr<char> m_opening;
+};
+
+}  // namespace group

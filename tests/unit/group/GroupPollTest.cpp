@@ -1,0 +1,232 @@
+#include "TimedLine.h"
+#include "group/GroupPoll.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+using core::bytes;
+
+// Each member k stands at floor k + 1 of a shaft with top floor 5; the group
+// controller accepts every call.
+QByteArray groupOfLifts(int member, const QByteArray &t)
+{
+    if (t == bytes({0xF1, 0x60})) return bytes({0xF6, 0x00, quint8(member + 1), 0xFF, 0x00, 0x00, 0x00});
+    if (t == bytes({0xF3, 0x55, 0x1C, 0x00})) return bytes({0xF9, 0x00, 0x04, 0, 0, 0, 0, 0, 0, 0});
+    if (t == bytes({0xF3, 0x55, 0x1A, 0x00})) return bytes({0xFF, 0x05, 0x05, 0x07, 0x07, 0x07, 0x07, 0x06, 0, 0, 0, 0, 0, 0, 0, 0});
+    if (t.startsWith(bytes({0xF3, 0x55, 0x1A}))) return bytes({0xFF}) + QByteArray(15, '\0');
+    if (t.startsWith(bytes({0xF5, 0x55, 0x1E}))) return bytes({0xF1, 0x01});
+    return bytes({0xF8, 0, 0, 0, 1, 0, 0, 0, 2});
+}
+
+struct GroupPollTest : ::testing::Test {
+    core::VirtualTime time;
+    TimedLine line{time};
+    group::GroupPoll poll{time, line, monitor::MonitorTextLists{}};
+    int lifts = 4;
+    // Virtual times of the state answers each member's column received.
+    std::map<int, std::vector<qint64>> stateTimes;
+    std::map<int, std::vector<qint64>> lampTimes;
+
+    GroupPollTest()
+    {
+        line.controller = [this](int member, const QByteArray &t) {
+            return member < lifts ? groupOfLifts(member, t) : QByteArray(int(t.size()), '\0');
+        };
+        QObject::connect(&poll, &group::GroupPoll::stateChanged, [this](int m) { stateTimes[m].push_back(time.elapsedMs()); });
+        QObject::connect(&poll, &group::GroupPoll::callsChanged, [this](int m) { lampTimes[m].push_back(time.elapsedMs()); });
+    }
+
+    // Opens the overview and runs until the configurations are read.
+    void openAndRead()
+    {
+        poll.open();
+        const qint64 limit = time.elapsedMs() + 60000;
+        while (poll.reading() && time.elapsedMs() < limit) time.advance(10);
+        ASSERT_FALSE(poll.reading());
+    }
+
+    // The longest time between two refreshes of a member, from `from` on.
+    static qint64 longestGap(const std::vector<qint64> &times, qint64 from)
+    {
+        qint64 last = from, gap = 0;
+        for (qint64 t : times) {
+            if (t < from) continue;
+            gap = std::max(gap, t - last);
+            last = t;
+        }
+        return gap;
+    }
+};
+
+// Absent members (beyond `lifts`) answer zeros and get no column; each column
+// then refreshes its state every 600 ms at most and its lamps every 1.2 s.
+TEST_F(GroupPollTest, EveryMemberRefreshesWithinItsIntervalForOneToFourLifts)
+{
+    for (int count = 1; count <= 4; ++count) {
+        SCOPED_TRACE(count);
+        lifts = count;
+        stateTimes.clear();
+        lampTimes.clear();
+        openAndRead();
+        ASSERT_EQ(int(poll.members().size()), count);
+        const qint64 start = time.elapsedMs();
+        time.advance(30000);
+        for (int m = 0; m < count; ++m) {
+            SCOPED_TRACE(m);
+            EXPECT_GE(stateTimes[m].size(), size_t(30000 / 600));
+            EXPECT_LE(longestGap(stateTimes[m], start), 600);
+            EXPECT_LE(longestGap(lampTimes[m], start), 1200);
+            EXPECT_EQ(poll.member(m)->state->floor, m + 1);
+            EXPECT_EQ(poll.member(m)->shaft.topFloor, 5);
+        }
+        poll.close();
+        time.advance(3000);
+    }
+}
+
+// The plan never queues more than one request of its own: another sender
+// polling like the monitor's cycle waits at most one of its exchanges, and the
+// members keep their rate beside it.
+TEST_F(GroupPollTest, SharesTheLineWithAnotherSender)
+{
+    lifts = 2;
+    openAndRead();
+    std::vector<qint64> waits;
+    std::function<void()> ask = [&] {
+        const qint64 put = time.elapsedMs();
+        line.put(7, [&, put](const QByteArray &) {
+            waits.push_back(time.elapsedMs() - put);
+            time.singleShot(300, ask);
+        }, bytes({0xF1, 0x60}));
+    };
+    ask();
+    line.maxQueued = 0;
+    const qint64 start = time.elapsedMs();
+    time.advance(30000);
+    EXPECT_LE(line.maxQueued, 2);  // one of the plan's, one of the other sender's
+    ASSERT_GE(waits.size(), size_t(30000 / 450));
+    // Its own exchange of 60 ms after at most one of the plan's (the lamps': 69 ms).
+    EXPECT_LE(*std::max_element(waits.begin(), waits.end()), 60 + 69);
+    for (int m = 0; m < 2; ++m) EXPECT_LE(longestGap(stateTimes[m], start), 600) << m;
+}
+
+// A member that falls silent for good greys out and is asked again only after
+// growing pauses; each of its time-outs holds the line once, and between them
+// the others keep their rate.
+TEST_F(GroupPollTest, SilentMemberLeavesTheOthersAtTheirRates)
+{
+    openAndRead();
+    time.advance(2000);
+    std::vector<std::pair<int, bool>> answering;
+    QObject::connect(&poll, &group::GroupPoll::answeringChanged, [&](int m, bool on) { answering.push_back({m, on}); });
+    line.silent.insert(2);
+    int asked = 0;
+    const qint64 start = time.elapsedMs();
+    for (int i = 0; i < 120000 / 10; ++i) {
+        if (!line.queue.empty() && line.queue.front().member == 2) {
+            ++asked;
+            while (!line.queue.empty() && line.queue.front().member == 2) time.advance(10);
+        }
+        time.advance(10);
+    }
+    EXPECT_EQ(answering, (std::vector<std::pair<int, bool>>{{2, false}}));
+    EXPECT_FALSE(poll.member(2)->answering);
+    EXPECT_TRUE(poll.member(2)->lastAnswer.isValid());
+    // Back-off 5, 10, 20, 40, 40 s after the first miss: 6 time-outs in two minutes.
+    EXPECT_LE(asked, 6);
+    for (int m : {0, 1, 3}) {
+        SCOPED_TRACE(m);
+        qint64 last = start;
+        int longGaps = 0;
+        for (qint64 t : stateTimes[m]) {
+            if (t - last > 600) ++longGaps;
+            EXPECT_LE(t - last, 600 + TimedLine::TimeoutMs);
+            last = t;
+        }
+        EXPECT_LE(longGaps, asked);
+        EXPECT_GE(stateTimes[m].size(), size_t(120000 / 600 - 4 * asked));
+    }
+
+    // When it answers again, it is back at its rate.
+    line.silent.clear();
+    time.advance(45000);
+    EXPECT_TRUE(poll.member(2)->answering);
+    EXPECT_EQ(answering.back(), (std::pair<int, bool>{2, true}));
+    const qint64 back = stateTimes[2].back();
+    time.advance(10000);
+    EXPECT_LE(longestGap(stateTimes[2], back), 600);
+}
+
+TEST_F(GroupPollTest, ClosingEndsThePollingAndIgnoresAnswersOnTheirWay)
+{
+    openAndRead();
+    time.advance(2000);
+    ASSERT_FALSE(line.queue.empty());
+    poll.close();
+    const size_t before = stateTimes[0].size() + stateTimes[1].size() + lampTimes[0].size() + lampTimes[1].size();
+    time.advance(5000);
+    EXPECT_TRUE(line.queue.empty());
+    EXPECT_EQ(stateTimes[0].size() + stateTimes[1].size() + lampTimes[0].size() + lampTimes[1].size(), before);
+    EXPECT_EQ(time.activeTimers(), 0);
+}
+
+TEST_F(GroupPollTest, ReadsEachMembersConfigurationOnceAtOpening)
+{
+    lifts = 3;
+    std::vector<QByteArray> sent;
+    auto answer = line.controller;
+    line.controller = [&](int member, const QByteArray &t) {
+        sent.push_back(protocol::routedTo(member, t));
+        return answer(member, t);
+    };
+    openAndRead();
+    time.advance(10000);
+    int reads = 0;
+    for (const QByteArray &t : sent) reads += TimedLine::plain(t).startsWith(bytes({0xF3, 0x55, 0x1A}));
+    // Three blocks for each of the three lifts, the first block for the fourth that does not answer.
+    EXPECT_EQ(reads, 3 * 3 + 1);
+    EXPECT_EQ(sent.front(), bytes({0xF0, 0x10, 0x70, 0x00, 0xF3, 0x55, 0x1A, 0x00}));
+    ASSERT_EQ(poll.members().size(), size_t(3));
+    EXPECT_EQ(poll.members()[2].index, 2);
+    EXPECT_EQ(poll.members()[2].shaft.floors[4], 0x07);
+}
+
+TEST_F(GroupPollTest, LandingCallsGoToTheGroupAndCarCallsToTheirMember)
+{
+    openAndRead();
+    time.advance(1000);
+    std::vector<std::pair<int, QByteArray>> calls;
+    auto answer = line.controller;
+    line.controller = [&](int member, const QByteArray &t) {
+        if (t.startsWith(bytes({0xF5}))) calls.push_back({member, t});
+        return answer(member, t);
+    };
+    const std::map<int, size_t> lampsBefore{{0, lampTimes[0].size()}, {1, lampTimes[1].size()}, {3, lampTimes[3].size()}};
+    ASSERT_TRUE(poll.placeLandingCall(3, 0, 1));
+    time.advance(800);
+    // Every lift's lamps are asked at once, since the group chose one of them.
+    for (const auto &[m, n] : lampsBefore) EXPECT_GT(lampTimes[m].size(), n) << m;
+    ASSERT_TRUE(poll.placeCarCall(2, 4, 1));
+    time.advance(300);
+    EXPECT_EQ(calls, (std::vector<std::pair<int, QByteArray>>{{core::Channel::Unrouted, bytes({0xF5, 0x55, 0x1E, 1, 3, 0})},
+                                                             {2, bytes({0xF5, 0x55, 0x1E, 2, 4, 1})}}));
+    EXPECT_EQ(poll.member(1)->calls[0], 0x04);
+}
+
+TEST_F(GroupPollTest, RefusedRequestsAreTriedAgainWithoutFlooding)
+{
+    openAndRead();
+    line.refusing = true;
+    time.advance(3000);
+    EXPECT_TRUE(line.queue.empty() || line.queue.size() == 1);
+    line.refusing = false;
+    const qint64 start = time.elapsedMs();
+    time.advance(5000);
+    for (int m = 0; m < 4; ++m) EXPECT_LE(longestGap(stateTimes[m], start), 600) << m;
+}
+
+}  // namespace
