@@ -139,9 +139,11 @@ int runCommand(const QStringList &arguments)
         shown.clear();
     });
     QObject::connect(&runner, &VisitRunner::problem, [](const QString &text) { say(text); });
-    QObject::connect(&runner, &VisitRunner::finished, [&](int status) {
+    int status = -1;
+    QObject::connect(&runner, &VisitRunner::finished, [&](int ended) {
         if (terminal) std::fputs("\n", stderr);
-        QCoreApplication::exit(status);
+        status = ended;
+        QCoreApplication::exit(ended);
     });
 
     if (::pipe(signalPipe) != 0) return say(QStringLiteral("no pipe for signals")), 2;
@@ -157,7 +159,8 @@ int runCommand(const QStringList &arguments)
 
     const QString listName = QFileInfo(listPath).completeBaseName();
     if (!runner.start(listName, list.installations, &error)) return say(error), 2;
-    return QCoreApplication::exec();
+    // A run with nothing left to visit ends within start().
+    return status >= 0 ? status : QCoreApplication::exec();
 }
 
 int importCommand(const QStringList &arguments)
@@ -181,12 +184,10 @@ int importCommand(const QStringList &arguments)
         }
         QStringList errors;
         for (VisitOutcome visit : parseSummaryLines(text, errors)) {
-            // An installation is known by its number, else by the code it gave, else by its log.
-            QString key = visit.number;
-            if (key.isEmpty() && !visit.members.isEmpty()) key = visit.members.first().installationCode;
-            if (key.isEmpty()) key = QFileInfo(visit.logFile).completeBaseName();
-            const QString route = routeKind(visit.number) == RouteKind::Modem ? visit.number : QStringLiteral("/dev/null");
-            const auto id = store.installationId(Installation{key, route, {}, {}});
+            // Named by the code it gave, else by its log, where no installation has its number.
+            QString name = visit.members.isEmpty() ? QString() : visit.members.first().installationCode;
+            if (name.isEmpty()) name = visit.number.isEmpty() ? QFileInfo(visit.logFile).completeBaseName() : visit.number;
+            const auto id = store.importedInstallation(visit.number, name);
             if (!id) return say(store.lastError()), 2;
             QString logError;
             const QString logPath = QDir(QFileInfo(path).absolutePath()).filePath(visit.logFile);
@@ -199,7 +200,7 @@ int importCommand(const QStringList &arguments)
         for (const QString &why : errors) say(path + QStringLiteral(": ") + why);
         if (!errors.isEmpty()) status = 1;
     }
-    std::fprintf(stderr, "%d visits, %d new fault records\n", visits, fresh);
+    std::fprintf(stderr, "%d visits read, %d fault records new\n", visits, fresh);
     return status;
 }
 

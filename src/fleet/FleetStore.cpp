@@ -114,6 +114,23 @@ std::optional<qint64> FleetStore::installationId(const Installation &installatio
     return query.value(0).toLongLong();
 }
 
+std::optional<qint64> FleetStore::importedInstallation(const QString &number, const QString &name)
+{
+    QSqlQuery query(m_db);
+    for (const auto &[column, value] : {qMakePair(QStringLiteral("route"), number), qMakePair(QStringLiteral("name"), name)}) {
+        if (value.isEmpty()) continue;
+        query.prepare(QStringLiteral("SELECT id FROM installations WHERE %1 = ? ORDER BY id LIMIT 1").arg(column));
+        query.addBindValue(value);
+        if (!exec(query, QStringLiteral("installation"))) return std::nullopt;
+        if (query.next()) return query.value(0).toLongLong();
+    }
+    query.prepare(QStringLiteral("INSERT INTO installations (name, route) VALUES (?, ?) RETURNING id"));
+    query.addBindValue(name);
+    query.addBindValue(number);
+    if (!exec(query, QStringLiteral("installation")) || !query.next()) return std::nullopt;
+    return query.value(0).toLongLong();
+}
+
 std::optional<int> FleetStore::recordVisit(qint64 installationId, std::optional<qint64> runId, const QString &line,
                                            const VisitOutcome &visit)
 {

@@ -41,7 +41,11 @@ public:
     QSqlDatabase &database() { return m_db; }
     const QString &lastError() const { return m_error; }
 
+    // The installation of a list line, its route, INI and members brought up to date.
     std::optional<qint64> installationId(const Installation &installation);
+    // The installation an imported visit belongs to: the one dialled at `number`,
+    // else the one called `name`, else a new one; none is changed.
+    std::optional<qint64> importedInstallation(const QString &number, const QString &name);
     // Stores a visit with its readings and fault records; the number of fault
     // records seen for the first time, or nullopt on failure. A visit already
     // stored (same installation and start) is left as it is and gives 0.

@@ -88,7 +88,7 @@ QString image(const QByteArray &png, const QString &alt)
     return QStringLiteral("<img alt=\"%1\" src=\"data:image/png;base64,%2\">\n").arg(html(alt), QString::fromLatin1(png.toBase64()));
 }
 
-QString runHtml(const RunSection &run, const ReportData &data)
+QString runHtml(const RunSection &run)
 {
     QString out = QStringLiteral("<h2>Lauf %1 (%2)</h2>\n").arg(html(run.started), html(run.listName));
     out += QStringLiteral("<h3>Nicht erreicht</h3>\n");
@@ -102,7 +102,6 @@ QString runHtml(const RunSection &run, const ReportData &data)
         out += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td></tr>\n")
                    .arg(html(fault.installation), memberText(fault.member), html(fault.code), html(fault.value),
                         html(QString(fault.occurred).replace(QLatin1Char('T'), QLatin1Char(' '))), html(fault.text));
-    Q_UNUSED(data);
     return out + QStringLiteral("</table>\n");
 }
 
@@ -112,7 +111,8 @@ std::optional<ReportData> collectReport(FleetStore &store, const QDate &since, m
 {
     ReportData data;
     data.since = since;
-    const QString from = since.isValid() ? since.toString(Qt::ISODate) : QString();
+    // Times are ISO texts, so a day compares as their start; every time is after "0".
+    const QString from = since.isValid() ? since.toString(Qt::ISODate) : QStringLiteral("0");
     QSqlDatabase &db = store.database();
     if (!collectRuns(db, from, texts, data, error)) return std::nullopt;
     QSqlQuery installations(db);
@@ -139,14 +139,17 @@ QByteArray reportHtml(const ReportData &data, ReportPictures &pictures)
                                  "td,th{border:1px solid #aaa;padding:2px 6px;text-align:left}img{max-width:100%}</style>\n"
                                  "</head><body>\n<h1>Haltron Flotte</h1>\n");
     if (data.since.isValid()) out += QStringLiteral("<p>seit %1</p>\n").arg(data.since.toString(QStringLiteral("dd.MM.yyyy")));
-    for (const RunSection &run : data.runs) out += runHtml(run, data);
+    for (const RunSection &run : data.runs) out += runHtml(run);
 
     out += QStringLiteral("<h2>Häufigste Fehler</h2>\n");
-    out += image(pictures.topCodesChart(data.topCodes), QStringLiteral("Häufigste Fehler"));
-    out += QStringLiteral("<table class=\"topcodes\">\n<tr><th>Fehler</th><th>Anzahl</th><th>Text</th></tr>\n");
-    for (const CodeCount &code : data.topCodes)
-        out += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>\n").arg(html(code.code)).arg(code.count).arg(html(data.codeTexts.value(code.code)));
-    out += QStringLiteral("</table>\n");
+    if (data.topCodes.isEmpty()) out += QStringLiteral("<p>keine</p>\n");
+    else out += image(pictures.topCodesChart(data.topCodes), QStringLiteral("Häufigste Fehler"));
+    if (!data.topCodes.isEmpty()) {
+        out += QStringLiteral("<table class=\"topcodes\">\n<tr><th>Fehler</th><th>Anzahl</th><th>Text</th></tr>\n");
+        for (const CodeCount &code : data.topCodes)
+            out += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>\n").arg(html(code.code)).arg(code.count).arg(html(data.codeTexts.value(code.code)));
+        out += QStringLiteral("</table>\n");
+    }
 
     for (const InstallationSection &installation : data.installations) {
         out += QStringLiteral("<h2>Anlage %1</h2>\n<p>letzter Besuch: %2</p>\n").arg(html(installation.name), html(installation.lastResult));

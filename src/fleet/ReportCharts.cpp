@@ -3,11 +3,12 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QStackedBarSeries>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QChart>
 #include <QDateTimeAxis>
 #include <QGraphicsScene>
-#include <QHorizontalBarSeries>
 #include <QImage>
 #include <QLineSeries>
 #include <QPainter>
@@ -19,7 +20,7 @@ namespace fleet {
 
 namespace {
 
-constexpr QSize PictureSize(720, 300);
+constexpr QSize PictureSize(860, 340);
 
 QByteArray png(QChart *chart)
 {
@@ -27,6 +28,9 @@ QByteArray png(QChart *chart)
     scene.addItem(chart);  // the scene owns the chart from here
     chart->setGeometry(QRectF(QPointF(0, 0), PictureSize));
     chart->setAnimationOptions(QChart::NoAnimation);
+    // The chart lays out its axes and labels in posted events; without them the labels are elided.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QImage image(PictureSize, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -51,10 +55,29 @@ QChart *newChart(const QString &title)
 // Whole counts from 0 to top.
 QValueAxis *countAxis(int top)
 {
+    const int step = (top + 4) / 5;  // at most five steps, each a whole number
+    const int steps = (top + step - 1) / step;
     auto *axis = new QValueAxis;
-    axis->setRange(0, top);
-    axis->setTickCount(qMin(top, 5) + 1);
+    axis->setRange(0, step * steps);
+    axis->setTickCount(steps + 1);
     axis->setLabelFormat(QStringLiteral("%d"));
+    return axis;
+}
+
+// Distinct colours for the codes of a stack; the theme's own grow too pale after five.
+QColor codeColour(int index)
+{
+    static const QColor colours[] = {0x1f77b4, 0xff7f0e, 0x2ca02c, 0xd62728, 0x9467bd, 0x8c564b,
+                                     0xe377c2, 0x7f7f7f, 0xbcbd22, 0x17becf, 0x393b79, 0xad494a};
+    return colours[index % int(std::size(colours))];
+}
+
+// Labels turned, so dates and codes keep their whole text however many there are.
+QBarCategoryAxis *categoryAxis(const QStringList &labels)
+{
+    auto *axis = new QBarCategoryAxis;
+    axis->append(labels);
+    axis->setLabelsAngle(-45);
     return axis;
 }
 
@@ -93,31 +116,51 @@ QByteArray ReportCharts::tripsChart(const InstallationSection &installation)
     // One point alone still gets a day's width of axis.
     time->setRange(first.addSecs(-43200), last.addSecs(43200));
     count->setRange(0, top * 1.1);
+    count->applyNiceNumbers();
     return png(chart);
 }
 
 QByteArray ReportCharts::faultsChart(const InstallationSection &installation)
 {
     if (installation.faultsByCode.isEmpty()) return {};
-    QSet<QDate> daySet;
-    for (const auto &days : installation.faultsByCode)
-        for (auto it = days.cbegin(); it != days.cend(); ++it) daySet.insert(it.key());
-    QList<QDate> days(daySet.cbegin(), daySet.cend());
-    std::sort(days.begin(), days.end());
-    QChart *chart = newChart(QStringLiteral("Fehler nach Code"));
-    auto *series = new QBarSeries;
-    int top = 1;
-    for (auto it = installation.faultsByCode.cbegin(); it != installation.faultsByCode.cend(); ++it) {
-        auto *set = new QBarSet(it.key());
-        for (const QDate &day : days) {
-            set->append(it.value().value(day));
-            top = qMax(top, it.value().value(day));
+    // A bar a month, stacked by code: the most frequent codes by name, the rest together.
+    constexpr int Named = 8;
+    QMap<QDate, QMap<QString, int>> months;
+    QMap<QString, int> totals;
+    for (auto it = installation.faultsByCode.cbegin(); it != installation.faultsByCode.cend(); ++it)
+        for (auto day = it.value().cbegin(); day != it.value().cend(); ++day) {
+            months[QDate(day.key().year(), day.key().month(), 1)][it.key()] += day.value();
+            totals[it.key()] += day.value();
+        }
+    QList<QString> named = totals.keys();
+    std::stable_sort(named.begin(), named.end(), [&](const QString &a, const QString &b) { return totals[a] > totals[b]; });
+    const bool others = named.size() > Named;
+    named.resize(qMin<qsizetype>(named.size(), Named));
+
+    QChart *chart = newChart(QStringLiteral("Fehler nach Code und Monat"));
+    chart->legend()->setAlignment(Qt::AlignRight);
+    auto *series = new QStackedBarSeries;
+    for (qsizetype i = 0; i < named.size() + (others ? 1 : 0); ++i) {
+        auto *set = new QBarSet(i < named.size() ? named[i] : QStringLiteral("andere"));
+        set->setColor(codeColour(int(i)));
+        for (const auto &codes : months) {
+            int count = 0;
+            for (auto it = codes.cbegin(); it != codes.cend(); ++it)
+                if (i < named.size() ? it.key() == named[i] : !named.contains(it.key())) count += it.value();
+            set->append(count);
         }
         series->append(set);
     }
+    int top = 1;
+    QStringList labels;
+    for (auto it = months.cbegin(); it != months.cend(); ++it) {
+        int sum = 0;
+        for (int count : it.value()) sum += count;
+        top = qMax(top, sum);
+        labels << it.key().toString(QStringLiteral("MM.yyyy"));
+    }
     chart->addSeries(series);
-    auto *axis = new QBarCategoryAxis;
-    for (const QDate &day : days) axis->append(day.toString(QStringLiteral("dd.MM.yy")));
+    auto *axis = categoryAxis(labels);
     auto *count = countAxis(top);
     chart->addAxis(axis, Qt::AlignBottom);
     chart->addAxis(count, Qt::AlignLeft);
@@ -131,21 +174,21 @@ QByteArray ReportCharts::topCodesChart(const QList<CodeCount> &codes)
     if (codes.isEmpty()) return {};
     QChart *chart = newChart(QStringLiteral("Häufigste Fehler der Flotte"));
     chart->legend()->hide();
-    auto *series = new QHorizontalBarSeries;
+    auto *series = new QBarSeries;
     auto *set = new QBarSet(QStringLiteral("Anzahl"));
-    auto *axis = new QBarCategoryAxis;
+    QStringList labels;
     int top = 1;
-    // Most frequent on top: the axis counts from the bottom.
-    for (qsizetype i = codes.size() - 1; i >= 0; --i) {
-        set->append(codes[i].count);
-        axis->append(codes[i].code);
-        top = qMax(top, codes[i].count);
+    for (const CodeCount &code : codes) {
+        set->append(code.count);
+        labels << code.code;
+        top = qMax(top, code.count);
     }
+    auto *axis = categoryAxis(labels);
     series->append(set);
     chart->addSeries(series);
     auto *count = countAxis(top);
-    chart->addAxis(axis, Qt::AlignLeft);
-    chart->addAxis(count, Qt::AlignBottom);
+    chart->addAxis(axis, Qt::AlignBottom);
+    chart->addAxis(count, Qt::AlignLeft);
     series->attachAxis(axis);
     series->attachAxis(count);
     return png(chart);

@@ -61,9 +61,25 @@ int schemaVersion(QSqlDatabase &db)
     return query.value(0).toInt();
 }
 
-QString migrateSchema(QSqlDatabase &db, int target)
+namespace {
+
+// PostgreSQL: runners that start together would race to create the version
+// table itself; a session lock makes them take turns from the first statement.
+struct MigrationLock {
+    explicit MigrationLock(QSqlDatabase &db) : m_db(db)
+    {
+        if (isPostgres(m_db)) QSqlQuery(m_db).exec(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(Key));
+    }
+    ~MigrationLock()
+    {
+        if (isPostgres(m_db)) QSqlQuery(m_db).exec(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(Key));
+    }
+    static constexpr qint64 Key = 0x48414c54;  // "HALT"
+    QSqlDatabase &m_db;
+};
+
+QString migrateSteps(QSqlDatabase &db, int target)
 {
-    if (target < 0) target = latestSchemaVersion();
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)")))
         return failed(query, QStringLiteral("schema_version"));
@@ -94,6 +110,14 @@ QString migrateSchema(QSqlDatabase &db, int target)
             return why;
         }
     }
+}
+
+}  // namespace
+
+QString migrateSchema(QSqlDatabase &db, int target)
+{
+    const MigrationLock lock(db);
+    return migrateSteps(db, target < 0 ? latestSchemaVersion() : target);
 }
 
 }  // namespace fleet

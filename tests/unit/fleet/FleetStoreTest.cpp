@@ -162,3 +162,14 @@ TEST(StoreAddress, PostgresAddressesAreTakenApart)
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("address"));
 }
+
+TEST_F(Store, ImportedVisitsJoinTheListsInstallationByNumberAndChangeNothing)
+{
+    const auto ost = store.installationId(list[1]);
+    EXPECT_EQ(store.importedInstallation("0815", "ANL 1001/1"), ost);
+    const auto cable = store.importedInstallation("", "ANL 1001/1");
+    ASSERT_TRUE(cable);
+    EXPECT_NE(cable, ost);
+    EXPECT_EQ(store.importedInstallation("", "ANL 1001/1"), cable);
+    EXPECT_EQ(count(store, "SELECT COUNT(*) FROM installations WHERE name = 'Ost' AND route = '0815'"), 1);
+}
