@@ -225,3 +225,36 @@ TEST_F(FleetRun, TwoRunnersShareTheListOnPostgres)
     if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
     checkRuns(postgres.address(), true);
 }
+
+TEST_F(FleetRun, CtrlCEndsTheRunningVisitsAndTheNextRunGoesOnFromThere)
+{
+    const QString db = path("fleet.db");
+    QProcess *runner = startRunner(db, path("modem1") + QLatin1Char(',') + path("modem2"), QStringLiteral("one"));
+    // Once the first visit has ended, Ctrl+C: the other running visit still ends, nothing new starts.
+    ASSERT_TRUE(runs::waitUntil([&] {
+        runner->waitForReadyRead(100);
+        output += QString::fromUtf8(runner->readAll());
+        return output.contains(QStringLiteral(": exit "));
+    }, 120000)) << output.toStdString();
+    ::kill(pid_t(runner->processId()), SIGINT);
+    EXPECT_EQ(finish(runner), 3) << output.toStdString();
+    int visitedBefore = 0;
+    {
+        Database check(db);
+        EXPECT_EQ(check.rows(QStringLiteral("SELECT COUNT(*) FROM tasks WHERE state = 'running'")), "0");
+        const std::string waiting = check.rows(QStringLiteral("SELECT COUNT(*) FROM tasks WHERE state = 'waiting'"));
+        EXPECT_NE(waiting, "0");
+        visitedBefore = std::stoi(check.rows(QStringLiteral("SELECT COUNT(*) FROM visits")));
+        EXPECT_GE(visitedBefore, 1);
+        // The ended one, the other line's, and one its line may have started before the signal came.
+        EXPECT_LE(visitedBefore, 3);
+    }
+    // The next run is the same run: each installation visited once more at most, as its attempts say.
+    EXPECT_EQ(finish(startRunner(db, path("modem1") + QLatin1Char(',') + path("modem2"), QStringLiteral("again"))), 1) << output.toStdString();
+    Database check(db);
+    EXPECT_EQ(check.rows(QStringLiteral("SELECT COUNT(*) FROM runs")), "1");
+    EXPECT_EQ(check.rows(QStringLiteral("SELECT i.name, t.state FROM tasks t JOIN installations i ON i.id = t.installation_id"
+                                        " WHERE t.state <> 'done'")),
+              "Stumm|failed");
+    EXPECT_EQ(check.rows(QStringLiteral("SELECT installation_id FROM visits WHERE exit_status = 0 GROUP BY installation_id HAVING COUNT(*) > 1")), "");
+}

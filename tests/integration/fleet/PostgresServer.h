@@ -1,7 +1,8 @@
 #pragma once
 // A PostgreSQL server of the test's own: a fresh cluster in a temporary
 // folder, on a free loopback port, ended with the test. Run as "nobody" when
-// the test runs as root, since the server refuses root.
+// the test runs as root, since the server refuses root; setpriv replaces
+// itself with the server, so the server's process is the one the test ends.
 
 #include <QDir>
 #include <QProcess>
@@ -24,8 +25,8 @@ struct PostgresServer {
     {
         const QString bin = binFolder();
         if (bin.isEmpty()) return QStringLiteral("no PostgreSQL server programs under /usr/lib/postgresql");
-        if (::geteuid() == 0 && QStandardPaths::findExecutable(QStringLiteral("runuser")).isEmpty())
-            return QStringLiteral("running as root without runuser, and the server refuses root");
+        if (::geteuid() == 0 && QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            return QStringLiteral("running as root without setpriv (util-linux), and the server refuses root");
         const QString data = root.filePath(QStringLiteral("data"));
         QDir().mkpath(data);
         if (::geteuid() == 0) {
@@ -91,7 +92,10 @@ private:
     static void runAsServerUser(QProcess &process, const QString &program, const QStringList &arguments)
     {
         process.setWorkingDirectory(QDir::tempPath());
-        if (::geteuid() == 0) process.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"), program} + arguments);
+        if (::geteuid() == 0)
+            process.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                                                                 QStringLiteral("--clear-groups"), QStringLiteral("--reset-env"), program}
+                                                         + arguments);
         else process.start(program, arguments);
     }
     bool canConnect() const
