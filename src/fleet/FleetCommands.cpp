@@ -107,10 +107,18 @@ int runCommand(const QStringList &arguments)
     if (!error.isEmpty()) return say(error), 2;
     for (const QString &why : list.errors) say(listPath + QStringLiteral(": ") + why);
     if (!list.errors.isEmpty()) return 2;
+    // A list's INI is named from the list's own folder; a missing one stops the run before it starts.
+    const QString defaultIni = parser.isSet(ini) ? QFileInfo(parser.value(ini)).absoluteFilePath() : QString();
+    QList<Installation> installations = list.installations;
+    for (Installation &installation : installations) {
+        if (installation.ini.isEmpty()) installation.ini = defaultIni;
+        if (installation.ini.isEmpty()) return say(installation.name + QStringLiteral(": no INI in the list and no --ini")), 2;
+        installation.ini = QFileInfo(QFileInfo(listPath).dir(), installation.ini).absoluteFilePath();
+        if (!QFileInfo(installation.ini).isFile()) return say(installation.name + QStringLiteral(": ") + installation.ini + QStringLiteral(": no such file")), 2;
+    }
 
     RunnerOptions options;
     options.lines = parser.value(lines).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    options.defaultIni = parser.value(ini);
     options.workFolder = parser.isSet(work) ? parser.value(work) : defaultWorkFolder();
     options.program = parser.isSet(program) ? parser.value(program) : QCoreApplication::applicationDirPath() + QStringLiteral("/haltron");
     options.runner = parser.isSet(name) ? parser.value(name) : QStringLiteral("%1:%2").arg(QSysInfo::machineHostName()).arg(::getpid());
@@ -158,7 +166,7 @@ int runCommand(const QStringList &arguments)
     std::signal(SIGTERM, onSignal);
 
     const QString listName = QFileInfo(listPath).completeBaseName();
-    if (!runner.start(listName, list.installations, &error)) return say(error), 2;
+    if (!runner.start(listName, installations, &error)) return say(error), 2;
     // A run with nothing left to visit ends within start().
     return status >= 0 ? status : QCoreApplication::exec();
 }

@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace fleet {
 
 namespace {
@@ -25,10 +27,14 @@ std::optional<FaultSeen> faultLine(const QString &line, int member)
     return fault;
 }
 
+// A counter as the summary gives it; anything else (negative, fractional, too
+// large for a counter) as not read.
 std::optional<qint64> numberOrNone(const QJsonValue &value)
 {
-    if (!value.isDouble()) return std::nullopt;
-    return qint64(value.toDouble());
+    constexpr double Largest = 1e15;
+    const double number = value.toDouble(-1);
+    if (!value.isDouble() || !(number >= 0 && number <= Largest) || number != std::floor(number)) return std::nullopt;
+    return qint64(number);
 }
 
 }  // namespace
@@ -82,7 +88,8 @@ QList<VisitOutcome> parseSummaryLines(const QByteArray &text, QStringList &error
             && !line.value(QLatin1String("member_ok")).toBool())
             continue;
         MemberReading reading;
-        reading.member = line.value(QLatin1String("member")).isDouble() ? line.value(QLatin1String("member")).toInt() : -1;
+        const int member = line.value(QLatin1String("member")).toInt(-1);
+        reading.member = member >= 0 && member <= 3 ? member : -1;
         reading.installationCode = line.value(QLatin1String("installation")).toString();
         reading.version = line.value(QLatin1String("version")).toString();
         reading.trips = numberOrNone(line.value(QLatin1String("trips")));

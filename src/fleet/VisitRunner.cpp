@@ -19,7 +19,7 @@ struct VisitRunner::Slot {
     QString logFile;
     QString summaryFile;
     QString device;
-    QElapsedTimer took;
+    qint64 startedMs = 0;
     bool busy() const { return process != nullptr; }
 };
 
@@ -135,7 +135,7 @@ void VisitRunner::pump()
 
 QString VisitRunner::visitIni(const Slot &slot, const Installation &installation, const QString &stem) const
 {
-    core::IniFile ini(installation.ini.isEmpty() ? m_options.defaultIni : installation.ini);
+    core::IniFile ini(installation.ini);
     ini.writeString(QStringLiteral("comport"), QStringLiteral("device"),
                     routeKind(installation.route) == RouteKind::Modem ? slot.line : installation.route);
     // Each line keeps its own logs, so visits side by side do not share a file.
@@ -179,7 +179,7 @@ void VisitRunner::launch(Slot &slot, const Task &task)
     connect(&process, &QProcess::errorOccurred, this, [this, &slot](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) visitFinished(slot, -1);
     });
-    slot.took.start();
+    slot.startedMs = m_clock.elapsedMs();
     process.start(m_options.program, arguments);
 }
 
@@ -187,7 +187,7 @@ void VisitRunner::visitFinished(Slot &slot, int exitStatus)
 {
     if (!slot.busy()) return;
     slot.process.release()->deleteLater();
-    m_visitSeconds += slot.took.elapsed() / 1000;
+    m_visitSeconds += (m_clock.elapsedMs() - slot.startedMs) / 1000;
     ++m_visitsTimed;
 
     QStringList errors;

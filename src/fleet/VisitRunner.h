@@ -4,7 +4,6 @@
 
 #include "core/Timer.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QProcess>
 #include <QStringList>
@@ -16,7 +15,6 @@ namespace fleet {
 struct RunnerOptions {
     QStringList lines;          // one visit at a time on each; modem visits dial on them
     QString program;            // the batch visit's program (haltron)
-    QString defaultIni;         // for installations whose list names no INI
     QString workFolder;         // logs, summaries and each visit's INI
     QString runner;             // this runner's name in the database
     int maxAttempts = 3;

@@ -69,3 +69,18 @@ TEST(SummaryLines, MembersGroupedIntoRunsAndBadLinesNamed)
     EXPECT_EQ(runs[1].result, QStringLiteral("abgebrochen"));
     EXPECT_TRUE(runs[1].members.isEmpty());
 }
+
+TEST(SummaryLines, CountersThatNoControllerGivesAreNotRead)
+{
+    for (const char *trips : {"1e30", "-5", "1.5", "\"12\"", "true"}) {
+        const QByteArray line = QByteArray(R"({"time":"10.12.2026 03:58:19","log":"a.log","member":7,"installation":"A","trips":)") + trips
+                                + R"(,"faults":1e300,"member_ok":true,"result":"ok","exit":0})";
+        QStringList errors;
+        const auto runs = fleet::parseSummaryLines(line, errors);
+        ASSERT_EQ(runs.size(), 1) << trips;
+        ASSERT_EQ(runs[0].members.size(), 1) << trips;
+        EXPECT_FALSE(runs[0].members[0].trips.has_value()) << trips;
+        EXPECT_FALSE(runs[0].members[0].faultCount.has_value()) << trips;
+        EXPECT_EQ(runs[0].members[0].member, -1) << trips;
+    }
+}
