@@ -169,8 +169,9 @@ void VisitRunner::launch(Slot &slot, const Task &task)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The visit's own messages (and Qt's) stay with its log, off the progress line.
     process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(work.filePath(stem + QStringLiteral(".err")));
     // Its own process group: Ctrl+C at the terminal reaches the runner, which ends its visits in order.
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
     connect(&process, &QProcess::finished, this, [this, &slot](int code, QProcess::ExitStatus status) {
