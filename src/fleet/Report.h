@@ -1,0 +1,62 @@
+#pragma once
+
+#include "FleetStore.h"
+#include "Trends.h"
+
+#include "monitor/FaultRecord.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+namespace fleet {
+
+struct NewFault {
+    QString installation;
+    int member = -1;
+    QString code;
+    QString value;
+    QString occurred;
+    QString text;
+};
+
+struct RunSection {
+    QString started;
+    QString listName;
+    QStringList notReached;  // installations whose visits all failed in this run
+    QList<NewFault> newFaults;
+};
+
+struct InstallationSection {
+    QString name;
+    QMap<int, QList<TripRate>> tripRates;  // per member
+    QMap<QString, QMap<QDate, int>> faultsByCode;
+    QString lastResult;
+};
+
+struct ReportData {
+    QDate since;
+    QList<RunSection> runs;  // newest first
+    QList<InstallationSection> installations;
+    QList<CodeCount> topCodes;
+    QMap<QString, QString> codeTexts;  // code -> fault text
+};
+
+// Everything the report shows, from visits on or after `since` (all when invalid).
+std::optional<ReportData> collectReport(FleetStore &store, const QDate &since, monitor::FaultTextFile &texts, QString *error);
+
+// Pictures the page embeds; the report's charts fill them in.
+class ReportPictures {
+public:
+    virtual ~ReportPictures() = default;
+    virtual QByteArray tripsChart(const InstallationSection &installation) = 0;
+    virtual QByteArray faultsChart(const InstallationSection &installation) = 0;
+    virtual QByteArray topCodesChart(const QList<CodeCount> &codes) = 0;
+};
+
+// One HTML page; pictures are PNG images inside it as data URIs.
+QByteArray reportHtml(const ReportData &data, ReportPictures &pictures);
+
+}  // namespace fleet

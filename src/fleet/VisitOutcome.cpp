@@ -1,0 +1,103 @@
+#include "VisitOutcome.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace fleet {
+
+namespace {
+
+const QString HeadLine = QStringLiteral("---------------BatchProcess---------------");
+
+// "   : 001 : ED-.012 (005)  09:08:24  14.11.26"; the category may be any three characters.
+std::optional<FaultSeen> faultLine(const QString &line, int member)
+{
+    static const QRegularExpression shape(
+        QStringLiteral("^\\s*:\\s*\\d{3} : (.{1,3})-\\.(\\d{3}) \\((\\d{3})\\)\\s+(\\d\\d:\\d\\d:\\d\\d)\\s+(\\d\\d\\.\\d\\d\\.\\d\\d)"));
+    const auto match = shape.match(line);
+    if (!match.hasMatch()) return std::nullopt;
+    QDate date = QDate::fromString(match.captured(5), QStringLiteral("dd.MM.yy"));
+    if (date.isValid() && date.year() < 1990) date = date.addYears(100);  // two-digit years: 2000 and later
+    const QTime time = QTime::fromString(match.captured(4), QStringLiteral("HH:mm:ss"));
+    FaultSeen fault{member, match.captured(1).trimmed(), match.captured(2).toInt(), match.captured(3), {}};
+    if (date.isValid() && time.isValid()) fault.occurred = QDateTime(date, time);
+    return fault;
+}
+
+// A counter as the summary gives it; anything else (negative, fractional, too
+// large for a counter) as not read.
+std::optional<qint64> numberOrNone(const QJsonValue &value)
+{
+    constexpr double Largest = 1e15;
+    const double number = value.toDouble(-1);
+    if (!value.isDouble() || !(number >= 0 && number <= Largest) || number != std::floor(number)) return std::nullopt;
+    return qint64(number);
+}
+
+}  // namespace
+
+QList<FaultSeen> faultsInLog(const QString &logText, const QDateTime &started)
+{
+    static const QRegularExpression groupLine(QStringLiteral("^\\s*:\\s*batch_gruppe (\\d)"));
+    const QStringList lines = logText.split(QLatin1Char('\n'));
+    const QString stamp = started.toString(QLatin1String(StampFormat));
+    QList<FaultSeen> faults;
+    bool inRun = false;
+    int member = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line == HeadLine) {
+            if (inRun) break;  // the next run of this log
+            inRun = i + 1 < lines.size() && lines[i + 1].trimmed() == stamp;
+            continue;
+        }
+        if (!inRun) continue;
+        if (const auto group = groupLine.match(lines[i]); group.hasMatch()) member = group.captured(1).toInt();
+        else if (auto fault = faultLine(lines[i], member)) faults << *fault;
+    }
+    return faults;
+}
+
+QList<VisitOutcome> parseSummaryLines(const QByteArray &text, QStringList &errors)
+{
+    QList<VisitOutcome> runs;
+    const QList<QByteArray> lines = text.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].trimmed().isEmpty()) continue;
+        const QJsonObject line = QJsonDocument::fromJson(lines[i]).object();
+        const QDateTime started = QDateTime::fromString(line.value(QLatin1String("time")).toString(), QLatin1String(StampFormat));
+        if (!started.isValid() || !line.value(QLatin1String("exit")).isDouble()) {
+            errors << QStringLiteral("line %1: not a visit summary").arg(i + 1);
+            continue;
+        }
+        const QString log = line.value(QLatin1String("log")).toString();
+        if (runs.isEmpty() || runs.last().started != started || runs.last().logFile != log) {
+            VisitOutcome run;
+            run.started = started;
+            run.number = line.value(QLatin1String("number")).toString();
+            run.logFile = log;
+            run.result = line.value(QLatin1String("result")).toString();
+            run.exitStatus = line.value(QLatin1String("exit")).toInt();
+            runs << run;
+        }
+        // A run that visited nobody has one line without member values.
+        if (line.value(QLatin1String("installation")).isNull() && line.value(QLatin1String("trips")).isNull()
+            && !line.value(QLatin1String("member_ok")).toBool())
+            continue;
+        MemberReading reading;
+        const int member = line.value(QLatin1String("member")).toInt(-1);
+        reading.member = member >= 0 && member <= 3 ? member : -1;
+        reading.installationCode = line.value(QLatin1String("installation")).toString();
+        reading.version = line.value(QLatin1String("version")).toString();
+        reading.trips = numberOrNone(line.value(QLatin1String("trips")));
+        if (const auto count = numberOrNone(line.value(QLatin1String("faults")))) reading.faultCount = int(*count);
+        reading.ok = line.value(QLatin1String("member_ok")).toBool();
+        runs.last().members << reading;
+    }
+    return runs;
+}
+
+}  // namespace fleet

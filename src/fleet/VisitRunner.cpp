@@ -1,0 +1,223 @@
+#include "VisitRunner.h"
+
+#include "core/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace fleet {
+
+// One line and the visit on it.
+struct VisitRunner::Slot {
+    QString line;
+    int index = 0;
+    std::unique_ptr<QProcess> process;
+    Task task;
+    QString logFile;
+    QString summaryFile;
+    QString device;
+    qint64 startedMs = 0;
+    bool busy() const { return process != nullptr; }
+};
+
+namespace {
+
+QByteArray readSmallFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxListSize) return {};
+    return file.readAll();
+}
+
+// A name that is safe as part of a file name.
+QString fileStem(const QString &name)
+{
+    QString stem;
+    for (const QChar c : name) stem += c.isLetterOrNumber() || c == QLatin1Char('-') ? c : QLatin1Char('_');
+    return stem.left(60);
+}
+
+}  // namespace
+
+VisitRunner::VisitRunner(FleetStore &store, core::TimerFactory &timers, RunnerOptions options, QObject *parent)
+    : QObject(parent), m_store(store), m_clock(timers.clock()), m_options(std::move(options)), m_pump(timers.createTimer())
+{
+    for (qsizetype i = 0; i < m_options.lines.size(); ++i) {
+        auto slot = std::make_unique<Slot>();
+        slot->line = m_options.lines[i];
+        slot->index = int(i + 1);
+        m_slots.push_back(std::move(slot));
+    }
+    m_pump->setCallback([this] { pump(); });
+}
+
+VisitRunner::~VisitRunner()
+{
+    for (auto &slot : m_slots)
+        if (slot->busy()) {
+            slot->process->disconnect(this);
+            slot->process->kill();
+            slot->process->waitForFinished(3000);
+        }
+}
+
+qint64 VisitRunner::now() const { return m_clock.now().toSecsSinceEpoch(); }
+
+bool VisitRunner::start(const QString &listName, const QList<Installation> &installations, QString *error)
+{
+    if (m_slots.empty()) return *error = QStringLiteral("no lines to visit on"), false;
+    if (!QDir().mkpath(m_options.workFolder)) return *error = m_options.workFolder + QStringLiteral(": cannot make the folder"), false;
+    for (const Installation &installation : installations) {
+        const auto id = m_store.installationId(installation);
+        if (!id) return *error = m_store.lastError(), false;
+        if (routeKind(installation.route) == RouteKind::Device) m_devices << qMakePair(*id, installation.route);
+    }
+    const auto run = m_store.openRun(listName, installations, now());
+    if (!run) return *error = m_store.lastError(), false;
+    m_runId = *run;
+    m_pump->start(250);
+    pump();
+    return true;
+}
+
+void VisitRunner::stop()
+{
+    if (++m_stops < 2) return;
+    for (auto &slot : m_slots)
+        if (slot->busy()) {
+            slot->process->disconnect(this);
+            slot->process->kill();
+            slot->process->waitForFinished(3000);
+            slot->process.reset();
+            m_store.releaseTask(slot->task, m_options.runner);
+        }
+    pump();
+}
+
+QList<qint64> VisitRunner::busyInstallations() const
+{
+    // Visits that would share a device with one running here wait for it.
+    QStringList devices;
+    for (const auto &slot : m_slots)
+        if (slot->busy()) devices << slot->device;
+    QList<qint64> busy;
+    for (const auto &[id, device] : m_devices)
+        if (devices.contains(device)) busy << id;
+    return busy;
+}
+
+void VisitRunner::pump()
+{
+    if (m_ended) return;
+    int running = 0;
+    for (auto &slot : m_slots) {
+        if (!slot->busy() && m_stops == 0) {
+            if (auto task = m_store.claimTask(m_runId, m_options.runner, now(), m_options.leaseSeconds, busyInstallations()))
+                launch(*slot, *task);
+            else if (!m_store.lastError().isEmpty()) return end(2);
+        }
+        running += slot->busy() ? 1 : 0;
+    }
+    const RunCounts counts = m_store.runCounts(m_runId, now());
+    const int meanSeconds = m_visitsTimed > 0 ? int(m_visitSeconds / m_visitsTimed) : -1;
+    const int left = meanSeconds < 0 ? -1 : int((counts.waiting + counts.running) * meanSeconds / qsizetype(m_slots.size()));
+    emit progressChanged(counts, left);
+    if (running > 0) return;
+    if (m_stops > 0) return end(counts.waiting + counts.running > 0 ? 3 : counts.failed > 0 ? 1 : 0);
+    if (counts.waiting + counts.running == 0) {
+        m_store.closeRunIfDone(m_runId);
+        end(counts.failed > 0 ? 1 : 0);
+    }
+}
+
+QString VisitRunner::visitIni(const Slot &slot, const Installation &installation, const QString &stem) const
+{
+    core::IniFile ini(installation.ini);
+    ini.writeString(QStringLiteral("comport"), QStringLiteral("device"),
+                    routeKind(installation.route) == RouteKind::Modem ? slot.line : installation.route);
+    // Each line keeps its own logs, so visits side by side do not share a file.
+    const QDir work(m_options.workFolder);
+    ini.writeString(QStringLiteral("logfiles"), QStringLiteral("logonfile"), work.filePath(QStringLiteral("line%1-logon.log").arg(slot.index)));
+    ini.writeString(QStringLiteral("logfiles"), QStringLiteral("mainlogfile"), work.filePath(QStringLiteral("line%1-main.log").arg(slot.index)));
+    const QString path = work.filePath(stem + QStringLiteral(".ini"));
+    ini.save(path);
+    return path;
+}
+
+void VisitRunner::launch(Slot &slot, const Task &task)
+{
+    const Installation &installation = task.installation;
+    const QString stem = QStringLiteral("%1-%2-%3").arg(fileStem(installation.name)).arg(m_clock.now().toString(QStringLiteral("yyyyMMdd-HHmmss"))).arg(task.attempts);
+    const QDir work(m_options.workFolder);
+    slot.task = task;
+    slot.logFile = work.filePath(stem + QStringLiteral(".log"));
+    slot.summaryFile = work.filePath(stem + QStringLiteral(".jsonl"));
+    QFile::remove(slot.summaryFile);
+    const bool modem = routeKind(installation.route) == RouteKind::Modem;
+    slot.device = modem ? slot.line : installation.route;
+    QStringList arguments{QStringLiteral("/i=") + visitIni(slot, installation, stem), QStringLiteral("/batch"),
+                          QStringLiteral("/f=") + slot.logFile, QStringLiteral("/j=") + slot.summaryFile,
+                          QStringLiteral("/c=fleet")};
+    if (modem) arguments << QStringLiteral("/t=") + installation.route;
+    if (!installation.members.isEmpty()) arguments << QStringLiteral("/g=") + installation.members;
+
+    slot.process = std::make_unique<QProcess>();
+    QProcess &process = *slot.process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    // The visit's own messages (and Qt's) stay with its log, off the progress line.
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(work.filePath(stem + QStringLiteral(".err")));
+    // Its own process group: Ctrl+C at the terminal reaches the runner, which ends its visits in order.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    connect(&process, &QProcess::finished, this, [this, &slot](int code, QProcess::ExitStatus status) {
+        visitFinished(slot, status == QProcess::NormalExit ? code : -1);
+    });
+    connect(&process, &QProcess::errorOccurred, this, [this, &slot](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) visitFinished(slot, -1);
+    });
+    slot.startedMs = m_clock.elapsedMs();
+    process.start(m_options.program, arguments);
+}
+
+void VisitRunner::visitFinished(Slot &slot, int exitStatus)
+{
+    if (!slot.busy()) return;
+    slot.process.release()->deleteLater();
+    m_visitSeconds += (m_clock.elapsedMs() - slot.startedMs) / 1000;
+    ++m_visitsTimed;
+
+    QStringList errors;
+    const QList<VisitOutcome> runs = parseSummaryLines(readSmallFile(slot.summaryFile), errors);
+    VisitOutcome outcome;
+    if (!runs.isEmpty()) {
+        outcome = runs.first();
+        outcome.faults = faultsInLog(QString::fromUtf8(readSmallFile(slot.logFile)), outcome.started);
+    } else {
+        // The visit ended without its summary (it could not start, or was killed).
+        outcome.started = m_clock.now();
+        outcome.logFile = slot.logFile;
+        outcome.result = QStringLiteral("abgebrochen");
+    }
+    outcome.exitStatus = exitStatus;
+    const auto fresh = m_store.recordVisit(slot.task.installationId, m_runId, slot.line, outcome);
+    if (!fresh) emit problem(slot.task.installation.name + QStringLiteral(": ") + m_store.lastError());
+    m_store.finishTask(slot.task, m_options.runner, exitStatus == 0, now(), m_options.retrySeconds, m_options.maxAttempts);
+    emit visitEnded(slot.task.installation.name, slot.line, exitStatus, fresh.value_or(0));
+    pump();
+}
+
+void VisitRunner::end(int status)
+{
+    if (m_ended) return;
+    m_ended = true;
+    m_pump->stop();
+    if (status == 2) emit problem(m_store.lastError());
+    emit finished(status);
+}
+
+}  // namespace fleet

@@ -1,0 +1,175 @@
+#include "fleet/FleetStore.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace fleet;
+
+namespace {
+
+const QDateTime Night(QDate(2026, 12, 10), QTime(3, 0, 0));
+constexpr qint64 T0 = 1'800'000'000;
+
+VisitOutcome visit(const QDateTime &started, const QList<FaultSeen> &faults, int exitStatus = 0)
+{
+    VisitOutcome outcome;
+    outcome.started = started;
+    outcome.logFile = QStringLiteral("v.log");
+    outcome.result = exitStatus == 0 ? QStringLiteral("ok") : QStringLiteral("fehler");
+    outcome.exitStatus = exitStatus;
+    outcome.members << MemberReading{0, "ANL 1/1", "V4", 1000, std::nullopt, int(faults.size()), true};
+    outcome.faults = faults;
+    return outcome;
+}
+
+FaultSeen fault(int number, int day, int member = 0)
+{
+    return FaultSeen{member, QStringLiteral("ED"), number, QStringLiteral("005"), QDateTime(QDate(2026, 12, day), QTime(9, 0, 0))};
+}
+
+int count(FleetStore &store, const QString &sql)
+{
+    QSqlQuery query(store.database());
+    return query.exec(sql) && query.next() ? query.value(0).toInt() : -1;
+}
+
+struct Store : ::testing::Test {
+    void SetUp() override { ASSERT_TRUE(store.open(dir.filePath(QStringLiteral("fleet.db")))) << store.lastError().toStdString(); }
+    QTemporaryDir dir;
+    FleetStore store;
+    const QList<Installation> list{{"Nord", "/dev/ttyUSB0", "", ""}, {"Ost", "0815", "", ""}, {"Süd", "0816", "", ""}};
+};
+
+}  // namespace
+
+TEST_F(Store, EachFaultRecordIsKeptOnceHoweverOftenItIsRead)
+{
+    const auto id = store.installationId(list[0]);
+    ASSERT_TRUE(id);
+    EXPECT_EQ(store.recordVisit(*id, std::nullopt, "A", visit(Night, {fault(1, 1), fault(2, 2)})), 2) << store.lastError().toStdString();
+    // The next night: both again (the log still holds them) and one new; the same
+    // record on another member is another record.
+    EXPECT_EQ(store.recordVisit(*id, std::nullopt, "A", visit(Night.addDays(1), {fault(1, 1), fault(2, 2), fault(3, 9), fault(1, 1, 1)})), 2);
+    EXPECT_EQ(count(store, "SELECT COUNT(*) FROM faults"), 4);
+    EXPECT_EQ(count(store, "SELECT COUNT(*) FROM faults WHERE last_visit_id = 2"), 4);
+    EXPECT_EQ(count(store, "SELECT COUNT(*) FROM faults WHERE first_visit_id = 1"), 2);
+    // The same visit imported twice is stored once.
+    EXPECT_EQ(store.recordVisit(*id, std::nullopt, "A", visit(Night, {fault(1, 1), fault(2, 2)})), 0);
+    EXPECT_EQ(count(store, "SELECT COUNT(*) FROM visits"), 2);
+    EXPECT_EQ(count(store, "SELECT COUNT(*) FROM readings"), 2);
+    // Another installation's identical record is its own.
+    const auto other = store.installationId(list[1]);
+    EXPECT_EQ(store.recordVisit(*other, std::nullopt, "A", visit(Night, {fault(1, 1)})), 1);
+}
+
+TEST_F(Store, ReadingsKeepWhatWasNotReadAsNull)
+{
+    const auto id = store.installationId(list[0]);
+    VisitOutcome outcome = visit(Night, {}, 1);
+    outcome.members = {MemberReading{-1, "", "", std::nullopt, std::nullopt, std::nullopt, false}};
+    ASSERT_EQ(store.recordVisit(*id, std::nullopt, "A", outcome), 0);
+    EXPECT_EQ(count(store, "SELECT COUNT(*) FROM readings WHERE trips IS NULL AND fault_count IS NULL AND operating_hours IS NULL AND ok = 0 AND member = -1"), 1);
+    EXPECT_EQ(count(store, "SELECT exit_status FROM visits"), 1);
+}
+
+TEST_F(Store, EveryVisitIsTakenOnceAndRetriedUntilItsAttemptsAreSpent)
+{
+    const auto run = store.openRun("night", list, T0);
+    ASSERT_TRUE(run);
+    QList<Task> taken;
+    while (auto task = store.claimTask(*run, "r1", T0, 600)) taken << *task;
+    EXPECT_TRUE(store.lastError().isEmpty()) << store.lastError().toStdString();
+    ASSERT_EQ(taken.size(), 3);
+    EXPECT_EQ(taken[1].installation, list[1]);
+    EXPECT_EQ(store.runCounts(*run, T0).running, 3);
+
+    EXPECT_TRUE(store.finishTask(taken[0], "r1", true, T0 + 10, 60, 2));
+    EXPECT_TRUE(store.finishTask(taken[1], "r1", false, T0 + 10, 60, 2));
+    EXPECT_TRUE(store.releaseTask(taken[2], "r1"));
+    // The failed one waits its retry delay; the released one is due at once, its attempt not counted.
+    auto next = store.claimTask(*run, "r1", T0 + 20, 600);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->id, taken[2].id);
+    EXPECT_EQ(next->attempts, 1);
+    EXPECT_FALSE(store.claimTask(*run, "r1", T0 + 69, 600));
+    auto retry = store.claimTask(*run, "r1", T0 + 70, 600);
+    ASSERT_TRUE(retry);
+    EXPECT_EQ(retry->id, taken[1].id);
+    EXPECT_EQ(retry->attempts, 2);
+    EXPECT_TRUE(store.finishTask(*retry, "r1", false, T0 + 80, 60, 2));
+    EXPECT_TRUE(store.finishTask(*next, "r1", true, T0 + 80, 60, 2));
+    const RunCounts counts = store.runCounts(*run, T0 + 500);
+    EXPECT_EQ(counts.done, 2);
+    EXPECT_EQ(counts.failed, 1);
+    EXPECT_EQ(counts.waiting + counts.running, 0);
+    EXPECT_FALSE(store.claimTask(*run, "r1", T0 + 500, 600));
+    EXPECT_TRUE(store.closeRunIfDone(*run));
+    // The list's next run is a new one.
+    const auto again = store.openRun("night", list, T0 + 600);
+    ASSERT_TRUE(again);
+    EXPECT_NE(*again, *run);
+}
+
+TEST_F(Store, AVisitOfADeadRunnerIsTakenOverWhenItsLeaseRunsOut)
+{
+    FleetStore other;
+    ASSERT_TRUE(other.open(dir.filePath(QStringLiteral("fleet.db"))));
+    const auto run = store.openRun("night", list.mid(0, 1), T0);
+    // A second runner joining the list gets the same run.
+    EXPECT_EQ(other.openRun("night", list.mid(0, 1), T0 + 1), run);
+    const auto dying = store.claimTask(*run, "dies", T0, 300);
+    ASSERT_TRUE(dying);
+    EXPECT_FALSE(other.claimTask(*run, "lives", T0 + 299, 300));
+    EXPECT_EQ(other.runCounts(*run, T0 + 299).running, 1);
+    EXPECT_EQ(other.runCounts(*run, T0 + 301).waiting, 1);
+    const auto taken = other.claimTask(*run, "lives", T0 + 301, 300);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->id, dying->id);
+    EXPECT_EQ(taken->attempts, 2);
+    // The dead runner's late word changes nothing; the new holder's counts.
+    EXPECT_TRUE(store.finishTask(*dying, "dies", false, T0 + 302, 60, 3));
+    EXPECT_EQ(other.runCounts(*run, T0 + 302).running, 1);
+    EXPECT_TRUE(other.finishTask(*taken, "lives", true, T0 + 303, 60, 3));
+    EXPECT_EQ(other.runCounts(*run, T0 + 303).done, 1);
+}
+
+TEST_F(Store, BusyInstallationsArePassedOver)
+{
+    const auto run = store.openRun("night", list, T0);
+    const auto ids = QList<qint64>{*store.installationId(list[0]), *store.installationId(list[1])};
+    const auto task = store.claimTask(*run, "r1", T0, 600, ids);
+    ASSERT_TRUE(task);
+    EXPECT_EQ(task->installation.name, QString::fromUtf8("Süd"));
+    EXPECT_FALSE(store.claimTask(*run, "r1", T0, 600, ids));
+}
+
+TEST(StoreAddress, PostgresAddressesAreTakenApart)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("address"));
+    EXPECT_TRUE(configurePostgres(db, QStringLiteral("postgresql://fleet:geheim@10.1.2.3:5433/flotte")));
+    EXPECT_EQ(db.hostName(), QStringLiteral("10.1.2.3"));
+    EXPECT_EQ(db.port(), 5433);
+    EXPECT_EQ(db.databaseName(), QStringLiteral("flotte"));
+    EXPECT_EQ(db.userName(), QStringLiteral("fleet"));
+    EXPECT_EQ(db.password(), QStringLiteral("geheim"));
+    EXPECT_TRUE(configurePostgres(db, QStringLiteral("postgresql:///flotte")));
+    EXPECT_EQ(db.hostName(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(db.port(), 5432);
+    EXPECT_FALSE(configurePostgres(db, QStringLiteral("postgresql://host:5432")));
+    EXPECT_FALSE(configurePostgres(db, QStringLiteral("mysql://host/x")));
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("address"));
+}
+
+TEST_F(Store, ImportedVisitsJoinTheListsInstallationByNumberAndChangeNothing)
+{
+    const auto ost = store.installationId(list[1]);
+    EXPECT_EQ(store.importedInstallation("0815", "ANL 1001/1"), ost);
+    const auto cable = store.importedInstallation("", "ANL 1001/1");
+    ASSERT_TRUE(cable);
+    EXPECT_NE(cable, ost);
+    EXPECT_EQ(store.importedInstallation("", "ANL 1001/1"), cable);
+    EXPECT_EQ(count(store, "SELECT COUNT(*) FROM installations WHERE name = 'Ost' AND route = '0815'"), 1);
+}
