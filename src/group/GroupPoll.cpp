@@ -3,6 +3,7 @@
 #include "core/Bytes.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace group {
 
@@ -47,8 +48,11 @@ void GroupPoll::open()
     m_opening = std::make_shared<char>();
     m_members.clear();
     m_plans.clear();
+    m_absent.clear();
     m_trace.clear();
     m_inFlight = false;
+    m_sweeping = true;
+    m_tick->start();
     readNextBlock(0, 0);
 }
 
@@ -59,55 +63,97 @@ void GroupPoll::close()
     m_opening.reset();
     m_tick->stop();
     m_inFlight = false;
+    m_sweeping = false;
     m_readMember = -1;
+}
+
+qint64 GroupPoll::retryAfter(int misses)
+{
+    return std::min<qint64>(qint64(SilentRetryMs) << std::min(misses, 8), SilentRetryMaxMs);
 }
 
 void GroupPoll::readNextBlock(int member, int block)
 {
-    if (member >= MaxMembers) {
-        m_readMember = -1;
-        emit membersRead();
-        startPolling();
-        return;
-    }
     m_readMember = member;
     const Current current = this->current();
     core::Request request{monitor::ShaftConfiguration::request(block), monitor::ShaftConfiguration::AnswerLength,
                           [this, current, member, block](const QByteArray &a) { if (current()) configAnswer(member, block, a); },
                           [this, current, member, block] { if (current()) configAnswer(member, block, {}); }};
-    // A refused read (no link) ends the opening with the members read so far.
-    if (!m_channel.putTo(member, std::move(request))) readNextBlock(MaxMembers, 0);
+    if (!m_channel.putTo(member, std::move(request))) readRefused(member);
 }
 
 void GroupPoll::configAnswer(int member, int block, const QByteArray &answer)
 {
     if (block == 0) m_reading = {};
     if (!isAnswer(answer) || !m_reading.take(block, answer)) {
-        readNextBlock(member + 1, 0);
+        memberRead(member, false);
         return;
     }
     if (block + 1 < monitor::ShaftConfiguration::BlockCount) {
         readNextBlock(member, block + 1);
         return;
     }
+    memberRead(member, true);
+}
+
+void GroupPoll::readRefused(int member)
+{
+    // No link: the opening ends with the members read so far, and the rest are looked for later.
+    const int last = m_sweeping ? MaxMembers - 1 : member;
+    for (int m = member; m < last; ++m) lookAgainLater(m);
+    memberRead(last, false);
+}
+
+void GroupPoll::memberRead(int member, bool found)
+{
+    if (found)
+        addMember(member);
+    else
+        lookAgainLater(member);
+    if (m_sweeping && member + 1 < MaxMembers) {
+        readNextBlock(member + 1, 0);
+        return;
+    }
+    m_readMember = -1;
+    if (std::exchange(m_sweeping, false))
+        emit membersRead();
+    else if (found)
+        emit memberFound(member);
+    pump();
+}
+
+void GroupPoll::addMember(int member)
+{
+    std::erase_if(m_absent, [member](const Search &s) { return s.index == member; });
     GroupMember found;
     found.index = member;
     found.shaft = m_reading;
-    m_members.push_back(found);
-    readNextBlock(member + 1, 0);
+    const auto at = std::find_if(m_members.begin(), m_members.end(), [member](const GroupMember &m) { return m.index > member; });
+    m_plans.insert(m_plans.begin() + (at - m_members.begin()), Plan{nowMs(), nowMs(), 0});
+    m_members.insert(at, found);
 }
 
-void GroupPoll::startPolling()
+void GroupPoll::lookAgainLater(int member)
 {
-    if (m_members.empty()) return;
-    m_plans.assign(m_members.size(), Plan{nowMs(), nowMs(), 0});
-    m_tick->start();
-    pump();
+    auto search = std::find_if(m_absent.begin(), m_absent.end(), [member](const Search &s) { return s.index == member; });
+    if (search == m_absent.end()) search = m_absent.insert(m_absent.end(), Search{member, 0, 0});
+    search->dueMs = nowMs() + retryAfter(search->misses++);
+}
+
+bool GroupPoll::searchDue()
+{
+    const qint64 t = nowMs();
+    for (const Search &s : m_absent) {
+        if (s.dueMs > t) continue;
+        readNextBlock(s.index, 0);
+        return true;
+    }
+    return false;
 }
 
 void GroupPoll::pump()
 {
-    if (!m_open || reading() || m_inFlight || m_plans.empty()) return;
+    if (!m_open || m_readMember >= 0 || m_inFlight) return;
     const qint64 t = nowMs();
     size_t best = m_plans.size();
     Job bestJob = Job::State;
@@ -121,7 +167,11 @@ void GroupPoll::pump()
             bestDue = due;
         }
     }
-    if (best < m_plans.size()) put(int(best), bestJob);
+    // An absent member is looked for only when no lift waits for its turn.
+    if (best < m_plans.size())
+        put(int(best), bestJob);
+    else
+        searchDue();
 }
 
 bool GroupPoll::put(int slot, Job job)
@@ -176,9 +226,7 @@ void GroupPoll::answered(size_t slot, Job job, const QByteArray &answer)
 void GroupPoll::missed(size_t slot)
 {
     Plan &plan = m_plans[slot];
-    const int retry = std::min<qint64>(qint64(SilentRetryMs) << std::min(plan.misses, 8), SilentRetryMaxMs);
-    ++plan.misses;
-    plan.stateDueMs = nowMs() + retry;
+    plan.stateDueMs = nowMs() + retryAfter(plan.misses++);
     plan.lampsDueMs = plan.stateDueMs + 1;
     GroupMember &m = m_members[slot];
     if (!m.answering) return;

@@ -32,7 +32,8 @@ struct GroupMember {
 // queued: whatever else wants the line waits behind one exchange at most.
 // The due job that waited longest goes next, the state before the lamps; a
 // member that stops answering is asked again only now and then, since each of
-// its time-outs holds up the whole line.
+// its time-outs holds up the whole line; a member that did not answer at the
+// opening is looked for again as rarely, and gets its column once it answers.
 class GroupPoll : public QObject {
     Q_OBJECT
 public:
@@ -40,7 +41,7 @@ public:
     static constexpr int TickMs = 50;
     static constexpr int StateIntervalMs = 500;
     static constexpr int LampsIntervalMs = 1000;
-    // A silent member is asked again after this, doubled with every further miss up to the last.
+    // A silent or absent member is asked again after this, doubled with every further miss up to the last.
     static constexpr int SilentRetryMs = 5000;
     static constexpr int SilentRetryMaxMs = 40000;
 
@@ -53,8 +54,8 @@ public:
     // Stops the plan; answers still on their way are ignored.
     void close();
     bool isOpen() const { return m_open; }
-    // True while the configurations are being read.
-    bool reading() const { return m_readMember >= 0; }
+    // True while the opening reads the configurations.
+    bool reading() const { return m_sweeping; }
 
     const std::vector<GroupMember> &members() const { return m_members; }
     const GroupMember *member(int index) const;
@@ -70,6 +71,8 @@ public:
 signals:
     // The configurations are read; members() holds those that answered.
     void membersRead();
+    // A member that did not answer at the opening answered later and joined members().
+    void memberFound(int member);
     void stateChanged(int member);
     void callsChanged(int member);
     void answeringChanged(int member, bool answering);
@@ -84,10 +87,21 @@ private:
         qint64 lampsDueMs = 0;
         int misses = 0;
     };
+    // A member without a column, whose configuration is read again when due.
+    struct Search {
+        int index = 0;
+        qint64 dueMs = 0;
+        int misses = 0;
+    };
+    static qint64 retryAfter(int misses);
 
     void readNextBlock(int member, int block);
     void configAnswer(int member, int block, const QByteArray &answer);
-    void startPolling();
+    void readRefused(int member);
+    void memberRead(int member, bool found);
+    void addMember(int member);
+    void lookAgainLater(int member);
+    bool searchDue();
     void pump();
     bool put(int member, Job job);
     void answered(size_t slot, Job job, const QByteArray &answer);
@@ -99,11 +113,13 @@ private:
     monitor::MonitorTextLists m_texts;
     std::unique_ptr<core::Timer> m_tick;
     std::vector<GroupMember> m_members;
-    std::vector<Plan> m_plans;
+    std::vector<Plan> m_plans;  // one for each of m_members, in the same order
+    std::vector<Search> m_absent;
     GroupTrace m_trace;
     bool m_open = false;
     bool m_inFlight = false;
-    int m_readMember = -1;
+    bool m_sweeping = false;  // the opening's read of every member's configuration
+    int m_readMember = -1;    // whose configuration is being read, or -1
     monitor::ShaftConfiguration m_reading;
     // Lives as long as one opening: answers of an earlier one, or after the end, are ignored.
     std::shared_ptr<char> m_opening;

@@ -38,11 +38,13 @@ GroupWindow::GroupWindow(group::GroupPoll &poll, const core::LanguageTexts *text
     connect(&poll, &group::GroupPoll::stateChanged, this, repaint);
     connect(&poll, &group::GroupPoll::callsChanged, m_picture, qOverload<>(&QWidget::update));
     connect(&poll, &group::GroupPoll::answeringChanged, m_picture, qOverload<>(&QWidget::update));
-    connect(&poll, &group::GroupPoll::membersRead, this, [this] {
+    const auto columnsChanged = [this] {
         m_picture->updateGeometry();
         m_picture->update();
         showStatus();
-    });
+    };
+    connect(&poll, &group::GroupPoll::membersRead, this, columnsChanged);
+    connect(&poll, &group::GroupPoll::memberFound, this, columnsChanged);
 }
 
 QString GroupWindow::text(int number, const char *builtIn) const

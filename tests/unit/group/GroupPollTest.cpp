@@ -187,12 +187,50 @@ TEST_F(GroupPollTest, ReadsEachMembersConfigurationOnceAtOpening)
     time.advance(10000);
     int reads = 0;
     for (const QByteArray &t : sent) reads += TimedLine::plain(t).startsWith(bytes({0xF3, 0x55, 0x1A}));
-    // Three blocks for each of the three lifts, the first block for the fourth that does not answer.
-    EXPECT_EQ(reads, 3 * 3 + 1);
+    // Three blocks for each of the three lifts; the first block for the fourth,
+    // which does not answer, at the opening and once more 5 s later.
+    EXPECT_EQ(reads, 3 * 3 + 2);
     EXPECT_EQ(sent.front(), bytes({0xF0, 0x10, 0x70, 0x00, 0xF3, 0x55, 0x1A, 0x00}));
     ASSERT_EQ(poll.members().size(), size_t(3));
     EXPECT_EQ(poll.members()[2].index, 2);
     EXPECT_EQ(poll.members()[2].shaft.floors[4], 0x07);
+}
+
+// A member that did not answer at the opening is looked for after growing
+// pauses, only while no lift waits for its turn, and gets its column once it
+// answers.
+TEST_F(GroupPollTest, AMemberAbsentAtTheOpeningJoinsWhenItAnswers)
+{
+    lifts = 3;
+    int searches = 0;
+    auto answer = line.controller;
+    line.controller = [&](int member, const QByteArray &t) {
+        searches += member == 3 && t == bytes({0xF3, 0x55, 0x1A, 0x00});
+        return answer(member, t);
+    };
+    std::vector<int> found;
+    QObject::connect(&poll, &group::GroupPoll::memberFound, [&](int m) { found.push_back(m); });
+    openAndRead();
+    ASSERT_EQ(poll.members().size(), size_t(3));
+    const qint64 start = time.elapsedMs();
+    time.advance(120000);
+    // The opening's read, then 5, 15, 35, 75 and 115 s after it.
+    EXPECT_GE(searches, 5);
+    EXPECT_LE(searches, 6);
+    EXPECT_TRUE(found.empty());
+    for (int m = 0; m < 3; ++m) EXPECT_LE(longestGap(stateTimes[m], start), 600) << m;
+
+    lifts = 4;
+    time.advance(41000);
+    EXPECT_EQ(found, std::vector<int>{3});
+    ASSERT_EQ(poll.members().size(), size_t(4));
+    EXPECT_EQ(poll.members()[3].index, 3);
+    EXPECT_EQ(poll.member(3)->shaft.topFloor, 5);
+    ASSERT_FALSE(stateTimes[3].empty());
+    const qint64 joined = stateTimes[3].front();
+    time.advance(10000);
+    EXPECT_EQ(poll.member(3)->state->floor, 4);
+    for (int m = 0; m < 4; ++m) EXPECT_LE(longestGap(stateTimes[m], joined), 600) << m;
 }
 
 TEST_F(GroupPollTest, LandingCallsGoToTheGroupAndCarCallsToTheirMember)
