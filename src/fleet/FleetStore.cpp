@@ -246,6 +246,15 @@ bool FleetStore::finishTask(const Task &task, const QString &runner, bool ok, qi
     return exec(query, QStringLiteral("finish"));
 }
 
+bool FleetStore::renewLease(const Task &task, const QString &runner, qint64 until)
+{
+    m_error.clear();
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("UPDATE tasks SET lease_until = ? WHERE id = ? AND runner = ? AND state = 'running'"));
+    for (const QVariant &value : {QVariant(until), QVariant(task.id), QVariant(runner)}) query.addBindValue(value);
+    return exec(query, QStringLiteral("renew")) && query.numRowsAffected() > 0;
+}
+
 bool FleetStore::releaseTask(const Task &task, const QString &runner)
 {
     QSqlQuery query(m_db);

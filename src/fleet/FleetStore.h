@@ -60,6 +60,10 @@ public:
     // Nothing due gives nullopt with lastError() empty.
     std::optional<Task> claimTask(qint64 runId, const QString &runner, qint64 now, int leaseSeconds,
                                   const QList<qint64> &busy = {});
+    // Keeps a running visit leased to runner until `until`, so a visit that
+    // outlasts its lease is not taken by another runner; false when the visit
+    // is no longer this runner's, or on failure (lastError() set).
+    bool renewLease(const Task &task, const QString &runner, qint64 until);
     // Done, or back in the queue after retryDelay while attempts are left, else failed.
     bool finishTask(const Task &task, const QString &runner, bool ok, qint64 now, int retryDelay, int maxAttempts);
     // Back in the queue at once, the attempt not counted (an interrupted visit).

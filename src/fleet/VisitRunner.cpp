@@ -20,6 +20,7 @@ struct VisitRunner::Slot {
     QString summaryFile;
     QString device;
     qint64 startedMs = 0;
+    qint64 renewLeaseAt = 0;  // seconds since the epoch
     bool busy() const { return process != nullptr; }
 };
 
@@ -109,9 +110,22 @@ QList<qint64> VisitRunner::busyInstallations() const
     return busy;
 }
 
+void VisitRunner::renewLeases()
+{
+    // Halfway through the lease, so a slow database round still comes in time.
+    for (auto &slot : m_slots) {
+        if (!slot->busy() || now() < slot->renewLeaseAt) continue;
+        slot->renewLeaseAt = now() + m_options.leaseSeconds / 2;
+        if (!m_store.renewLease(slot->task, m_options.runner, now() + m_options.leaseSeconds))
+            emit problem(QStringLiteral("%1: %2").arg(slot->task.installation.name,
+                                                      m_store.lastError().isEmpty() ? QStringLiteral("lease taken over") : m_store.lastError()));
+    }
+}
+
 void VisitRunner::pump()
 {
     if (m_ended) return;
+    renewLeases();
     int running = 0;
     for (auto &slot : m_slots) {
         if (!slot->busy() && m_stops == 0) {
@@ -181,6 +195,7 @@ void VisitRunner::launch(Slot &slot, const Task &task)
         if (error == QProcess::FailedToStart) visitFinished(slot, -1);
     });
     slot.startedMs = m_clock.elapsedMs();
+    slot.renewLeaseAt = now() + m_options.leaseSeconds / 2;
     process.start(m_options.program, arguments);
 }
 

@@ -47,6 +47,7 @@ signals:
 private:
     struct Slot;
     void pump();
+    void renewLeases();
     void launch(Slot &slot, const Task &task);
     void visitFinished(Slot &slot, int exitStatus);
     QString visitIni(const Slot &slot, const Installation &installation, const QString &stem) const;

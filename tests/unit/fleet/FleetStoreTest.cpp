@@ -1,4 +1,5 @@
 #include "fleet/FleetStore.h"
+#include "fleet/Report.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -135,6 +136,24 @@ TEST_F(Store, AVisitOfADeadRunnerIsTakenOverWhenItsLeaseRunsOut)
     EXPECT_EQ(other.runCounts(*run, T0 + 303).done, 1);
 }
 
+TEST_F(Store, ARenewedLeaseKeepsTheVisitWithItsRunner)
+{
+    FleetStore other;
+    ASSERT_TRUE(other.open(dir.filePath(QStringLiteral("fleet.db"))));
+    const auto run = store.openRun("night", list.mid(0, 1), T0);
+    const auto slow = store.claimTask(*run, "slow", T0, 300);
+    ASSERT_TRUE(slow);
+    EXPECT_TRUE(store.renewLease(*slow, "slow", T0 + 250 + 300));
+    EXPECT_FALSE(other.claimTask(*run, "other", T0 + 400, 300));
+    EXPECT_EQ(other.runCounts(*run, T0 + 400).running, 1);
+    // Renewed no more, it runs out like any lease; then it is no longer the first runner's to renew.
+    const auto taken = other.claimTask(*run, "other", T0 + 551, 300);
+    ASSERT_TRUE(taken);
+    EXPECT_FALSE(store.renewLease(*slow, "slow", T0 + 900));
+    EXPECT_TRUE(store.lastError().isEmpty());
+    EXPECT_TRUE(other.renewLease(*taken, "other", T0 + 900));
+}
+
 TEST_F(Store, BusyInstallationsArePassedOver)
 {
     const auto run = store.openRun("night", list, T0);
@@ -172,4 +191,41 @@ TEST_F(Store, ImportedVisitsJoinTheListsInstallationByNumberAndChangeNothing)
     EXPECT_NE(cable, ost);
     EXPECT_EQ(store.importedInstallation("", "ANL 1001/1"), cable);
     EXPECT_EQ(count(store, "SELECT COUNT(*) FROM installations WHERE name = 'Ost' AND route = '0815'"), 1);
+}
+
+// A report since a day shows only what visits on or after it brought: trip
+// rates between those visits and the faults they saw first.
+TEST_F(Store, AReportSinceADayLeavesOutEarlierVisits)
+{
+    const auto id = store.installationId(list[0]);
+    ASSERT_TRUE(id);
+    const QList<std::pair<int, QList<FaultSeen>>> visits{{1, {fault(5, 1)}}, {6, {fault(5, 1), fault(7, 6)}}, {11, {fault(9, 10)}}};
+    const QList<qint64> trips{1000, 1500, 2500};
+    for (int i = 0; i < visits.size(); ++i) {
+        VisitOutcome outcome = visit(QDateTime(QDate(2026, 12, visits[i].first), QTime(3, 0)), visits[i].second);
+        outcome.members[0].trips = trips[i];
+        ASSERT_TRUE(store.recordVisit(*id, std::nullopt, "line1", outcome)) << store.lastError().toStdString();
+    }
+    monitor::FaultTextFile texts;
+    QString error;
+    const auto codes = [](const QList<CodeCount> &counts) {
+        QStringList out;
+        for (const CodeCount &c : counts) out << QStringLiteral("%1x%2").arg(c.code).arg(c.count);
+        return out.join(QLatin1Char(' ')).toStdString();
+    };
+
+    const auto all = collectReport(store, QDate(), texts, &error);
+    ASSERT_TRUE(all) << error.toStdString();
+    ASSERT_EQ(all->installations.size(), 1);
+    EXPECT_EQ(all->installations[0].tripRates[0].size(), 2);
+    EXPECT_EQ(codes(all->topCodes), "ED-.005x1 ED-.007x1 ED-.009x1");
+
+    const auto since = collectReport(store, QDate(2026, 12, 5), texts, &error);
+    ASSERT_TRUE(since) << error.toStdString();
+    const InstallationSection &nord = since->installations[0];
+    ASSERT_EQ(nord.tripRates[0].size(), 1);
+    EXPECT_DOUBLE_EQ(nord.tripRates[0][0].perDay, 200.0);
+    EXPECT_EQ(nord.faultsByCode.keys(), QStringList({"ED-.007", "ED-.009"}));
+    EXPECT_EQ(codes(since->topCodes), "ED-.007x1 ED-.009x1");
+    EXPECT_EQ(since->since, QDate(2026, 12, 5));
 }
