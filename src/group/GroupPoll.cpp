@@ -151,27 +151,28 @@ bool GroupPoll::searchDue()
     return false;
 }
 
+std::optional<size_t> GroupPoll::longestDue(Job job) const
+{
+    std::optional<size_t> best;
+    qint64 bestDue = nowMs();
+    for (size_t i = 0; i < m_plans.size(); ++i) {
+        const qint64 due = job == Job::State ? m_plans[i].stateDueMs : m_plans[i].lampsDueMs;
+        if (due > bestDue || (best && due == bestDue)) continue;
+        best = i;
+        bestDue = due;
+    }
+    return best;
+}
+
 void GroupPoll::pump()
 {
     if (!m_open || m_readMember >= 0 || m_inFlight) return;
-    const qint64 t = nowMs();
-    size_t best = m_plans.size();
-    Job bestJob = Job::State;
-    qint64 bestDue = 0;
-    for (size_t i = 0; i < m_plans.size(); ++i) {
-        for (Job job : {Job::State, Job::Lamps}) {
-            const qint64 due = job == Job::State ? m_plans[i].stateDueMs : m_plans[i].lampsDueMs;
-            if (due > t || (best < m_plans.size() && due >= bestDue)) continue;
-            best = i;
-            bestJob = job;
-            bestDue = due;
-        }
-    }
-    // An absent member is looked for only when no lift waits for its turn.
-    if (best < m_plans.size())
-        put(int(best), bestJob);
+    if (const auto state = longestDue(Job::State))
+        put(int(*state), Job::State);
+    else if (const auto lamps = longestDue(Job::Lamps))
+        put(int(*lamps), Job::Lamps);
     else
-        searchDue();
+        searchDue();  // an absent member is looked for only when no lift waits for its turn
 }
 
 bool GroupPoll::put(int slot, Job job)

@@ -30,8 +30,9 @@ struct GroupMember {
 // lift state (F1 60) and acknowledge lamps (F3 55 1C 00) through the one
 // channel, routed to that member, with never more than one request of its own
 // queued: whatever else wants the line waits behind one exchange at most.
-// The due job that waited longest goes next, the state before the lamps; a
-// member that stops answering is asked again only now and then, since each of
+// A due state goes before any lamps, so a lamp request never delays a state
+// by more than its own exchange; among the same kind, the one that waited
+// longest goes first. A member that stops answering is asked again only now and then, since each of
 // its time-outs holds up the whole line; a member that did not answer at the
 // opening is looked for again as rarely, and gets its column once it answers.
 class GroupPoll : public QObject {
@@ -103,6 +104,8 @@ private:
     void lookAgainLater(int member);
     bool searchDue();
     void pump();
+    // The member whose job of this kind waited longest, if one is due.
+    std::optional<size_t> longestDue(Job job) const;
     bool put(int member, Job job);
     void answered(size_t slot, Job job, const QByteArray &answer);
     void missed(size_t slot);

@@ -88,6 +88,23 @@ TEST_F(GroupPollTest, EveryMemberRefreshesWithinItsIntervalForOneToFourLifts)
     }
 }
 
+// On a line near its limit (four lifts take nine tenths of it), the states
+// keep their rate: a state waits behind one lamp request at most, and the
+// lamps take the rest of the line.
+TEST_F(GroupPollTest, StatesKeepTheirRateOnALineNearItsLimit)
+{
+    line.settleMs = 60;
+    openAndRead();
+    const qint64 start = time.elapsedMs();
+    time.advance(30000);
+    for (int m = 0; m < 4; ++m) {
+        SCOPED_TRACE(m);
+        EXPECT_LE(longestGap(stateTimes[m], start), 600);
+        EXPECT_LE(longestGap(lampTimes[m], start), 1500);
+        EXPECT_GE(lampTimes[m].size(), size_t(30000 / 1500));
+    }
+}
+
 // The plan never queues more than one request of its own: another sender
 // polling like the monitor's cycle waits at most one of its exchanges, and the
 // members keep their rate beside it.
@@ -165,6 +182,8 @@ TEST_F(GroupPollTest, ClosingEndsThePollingAndIgnoresAnswersOnTheirWay)
 {
     openAndRead();
     time.advance(2000);
+    // Close with a request on its way.
+    for (int i = 0; i < 1000 && line.queue.empty(); ++i) time.advance(1);
     ASSERT_FALSE(line.queue.empty());
     poll.close();
     const size_t before = stateTimes[0].size() + stateTimes[1].size() + lampTimes[0].size() + lampTimes[1].size();

@@ -13,7 +13,7 @@
 
 // The channel as the cable paces it, on virtual time: one request on the line at
 // a time, each taking its bytes at the 401 line's 960 bytes/s plus the queue's
-// 50 ms settling; a member in `silent` gives the zero-filled answer of a time-out
+// settling (50 ms unless set); a member in `silent` gives the zero-filled answer of a time-out
 // after 2 s. Every request is answered through `controller` (member -1: the group
 // controller itself).
 struct TimedLine : core::Channel {
@@ -44,6 +44,7 @@ struct TimedLine : core::Channel {
     std::function<QByteArray(int member, const QByteArray &telegram)> controller;
     std::set<int> silent;
     bool refusing = false;
+    int settleMs = SettleMs;
     int maxQueued = 0;
     struct Queued {
         int member;
@@ -57,7 +58,7 @@ private:
         const Queued &head = queue.front();
         const bool quiet = silent.count(head.member) > 0;
         const int bytes = int(head.request.telegram.size()) + head.request.answerLength;
-        shot->start(quiet ? TimeoutMs : SettleMs + (bytes * 1000 + 959) / 960);
+        shot->start(quiet ? TimeoutMs : settleMs + (bytes * 1000 + 959) / 960);
     }
     void finishHead()
     {
