@@ -218,11 +218,14 @@ int reportCommand(const QStringList &arguments)
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The HTML file to write."), QStringLiteral("FILE.html"));
     const QCommandLineOption since(QStringLiteral("since"), QStringLiteral("Only visits on or after this day."), QStringLiteral("yyyy-MM-dd"));
     const QCommandLineOption texts(QStringLiteral("fault-texts"), QStringLiteral("The fault text file (default: the delivered one)."), QStringLiteral("FILE"));
-    parser.addOptions({out, since, texts});
+    const QCommandLineOption language(QStringLiteral("language"), QStringLiteral("A language file for the report's words, such as haltron_en.lng (default: German)."), QStringLiteral("FILE"));
+    parser.addOptions({out, since, texts, language});
     if (!parse(parser, arguments, QStringLiteral("Writes the fleet's report: one HTML file with its pictures."))) return 2;
     if (parser.value(out).isEmpty()) return say(QStringLiteral("--out is missing")), 2;
     const QDate from = parser.isSet(since) ? QDate::fromString(parser.value(since), Qt::ISODate) : QDate();
     if (parser.isSet(since) && !from.isValid()) return say(QStringLiteral("--since wants a day as yyyy-MM-dd")), 2;
+    ReportWords words;
+    if (parser.isSet(language) && !words.load(parser.value(language))) return say(parser.value(language) + QStringLiteral(": cannot read")), 2;
     FleetStore store;
     if (!openStore(store, parser)) return 2;
     // Delivered beside the program's bin folder, or the repository's data folder beside build/.
@@ -234,8 +237,8 @@ int reportCommand(const QStringList &arguments)
     QString error;
     const auto data = collectReport(store, from, faultTexts, &error);
     if (!data) return say(error), 2;
-    ReportCharts charts;
-    return writeWhole(parser.value(out), reportHtml(*data, charts));
+    ReportCharts charts(words);
+    return writeWhole(parser.value(out), reportHtml(*data, charts, words));
 }
 
 int listCommand(const QStringList &arguments)

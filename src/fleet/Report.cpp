@@ -1,5 +1,10 @@
 #include "Report.h"
 
+#include "core/LanguageEntries.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -88,20 +93,32 @@ QString image(const QByteArray &png, const QString &alt)
     return QStringLiteral("<img alt=\"%1\" src=\"data:image/png;base64,%2\">\n").arg(html(alt), QString::fromLatin1(png.toBase64()));
 }
 
-QString runHtml(const RunSection &run)
+QString listHtml(const QStringList &items, const QString &none)
 {
-    QString out = QStringLiteral("<h2>Lauf %1 (%2)</h2>\n").arg(html(run.started), html(run.listName));
-    out += QStringLiteral("<h3>Nicht erreicht</h3>\n");
-    out += run.notReached.isEmpty() ? QStringLiteral("<p>keine</p>\n")
-                                    : QStringLiteral("<ul class=\"unreached\">\n<li>%1</li>\n</ul>\n").arg(
-                                          [&] { QStringList items; for (const QString &n : run.notReached) items << html(n); return items.join(QStringLiteral("</li>\n<li>")); }());
-    out += QStringLiteral("<h3>Neue Fehler seit dem letzten Besuch</h3>\n");
-    if (run.newFaults.isEmpty()) return out + QStringLiteral("<p>keine</p>\n");
-    out += QStringLiteral("<table class=\"newfaults\">\n<tr><th>Anlage</th><th>Aufzug</th><th>Fehler</th><th>Wert</th><th>Zeit</th><th>Text</th></tr>\n");
+    if (items.isEmpty()) return QStringLiteral("<p>%1</p>\n").arg(html(none));
+    QStringList escaped;
+    for (const QString &item : items) escaped << html(item);
+    return QStringLiteral("<ul class=\"unreached\">\n<li>%1</li>\n</ul>\n").arg(escaped.join(QStringLiteral("</li>\n<li>")));
+}
+
+QString row(const QString &cell, const QStringList &cells)
+{
+    return QStringLiteral("<tr><%1>%2</%1></tr>\n").arg(cell, cells.join(QStringLiteral("</%1><%1>").arg(cell)));
+}
+
+QString runHtml(const RunSection &run, const ReportWords &words)
+{
+    QString out = QStringLiteral("<h2>%1</h2>\n").arg(words.text(3, "Lauf %1 (%2)").arg(html(run.started), html(run.listName)));
+    out += QStringLiteral("<h3>%1</h3>\n").arg(words.text(4, "Nicht erreicht"));
+    out += listHtml(run.notReached, words.text(5, "keine"));
+    out += QStringLiteral("<h3>%1</h3>\n").arg(words.text(6, "Neue Fehler seit dem letzten Besuch"));
+    if (run.newFaults.isEmpty()) return out + QStringLiteral("<p>%1</p>\n").arg(words.text(5, "keine"));
+    out += QStringLiteral("<table class=\"newfaults\">\n");
+    out += row(QStringLiteral("th"), {words.text(7, "Anlage"), words.text(8, "Aufzug"), words.text(9, "Fehler"), words.text(10, "Wert"),
+                                      words.text(11, "Zeit"), words.text(12, "Text")});
     for (const NewFault &fault : run.newFaults)
-        out += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td></tr>\n")
-                   .arg(html(fault.installation), memberText(fault.member), html(fault.code), html(fault.value),
-                        html(QString(fault.occurred).replace(QLatin1Char('T'), QLatin1Char(' '))), html(fault.text));
+        out += row(QStringLiteral("td"), {html(fault.installation), memberText(fault.member), html(fault.code), html(fault.value),
+                                          html(QString(fault.occurred).replace(QLatin1Char('T'), QLatin1Char(' '))), html(fault.text)});
     return out + QStringLiteral("</table>\n");
 }
 
@@ -132,29 +149,51 @@ std::optional<ReportData> collectReport(FleetStore &store, const QDate &since, m
     return data;
 }
 
-QByteArray reportHtml(const ReportData &data, ReportPictures &pictures)
+bool ReportWords::load(const QString &languageFile)
 {
-    QString out = QStringLiteral("<!DOCTYPE html>\n<html lang=\"de\"><head><meta charset=\"utf-8\"><title>Haltron Flotte</title>\n"
+    if (!QFileInfo(languageFile).isFile() || !m_file.load(languageFile)) return false;
+    // The language's code from the file's name, as haltron_en.lng names English.
+    static const QRegularExpression ending(QStringLiteral("_([A-Za-z]{2})\\.lng$"));
+    const QString code = ending.match(languageFile).captured(1).toLower();
+    if (!code.isEmpty()) m_code = code;
+    return true;
+}
+
+QString ReportWords::text(int number, const char *builtIn) const
+{
+    const QString found = m_file.readString(QStringLiteral("fleet"), QString::number(number));
+    return core::isMissingEntry(found, number) ? QString::fromUtf8(builtIn) : found;
+}
+
+QByteArray reportHtml(const ReportData &data, ReportPictures &pictures, const ReportWords &words)
+{
+    const QString title = words.text(1, "Haltron Flotte");
+    QString out = QStringLiteral("<!DOCTYPE html>\n<html lang=\"%1\"><head><meta charset=\"utf-8\"><title>%2</title>\n"
                                  "<style>body{font-family:sans-serif;max-width:60em;margin:auto}table{border-collapse:collapse}"
                                  "td,th{border:1px solid #aaa;padding:2px 6px;text-align:left}img{max-width:100%}</style>\n"
-                                 "</head><body>\n<h1>Haltron Flotte</h1>\n");
-    if (data.since.isValid()) out += QStringLiteral("<p>seit %1</p>\n").arg(data.since.toString(QStringLiteral("dd.MM.yyyy")));
-    for (const RunSection &run : data.runs) out += runHtml(run);
+                                 "</head><body>\n<h1>%2</h1>\n")
+                      .arg(words.languageCode(), html(title));
+    if (data.since.isValid())
+        out += QStringLiteral("<p>%1</p>\n").arg(words.text(2, "seit %1").arg(data.since.toString(QStringLiteral("dd.MM.yyyy"))));
+    for (const RunSection &run : data.runs) out += runHtml(run, words);
 
-    out += QStringLiteral("<h2>Häufigste Fehler</h2>\n");
-    if (data.topCodes.isEmpty()) out += QStringLiteral("<p>keine</p>\n");
-    else out += image(pictures.topCodesChart(data.topCodes), QStringLiteral("Häufigste Fehler"));
+    const QString frequent = words.text(13, "Häufigste Fehler");
+    out += QStringLiteral("<h2>%1</h2>\n").arg(frequent);
+    if (data.topCodes.isEmpty()) out += QStringLiteral("<p>%1</p>\n").arg(words.text(5, "keine"));
+    else out += image(pictures.topCodesChart(data.topCodes), frequent);
     if (!data.topCodes.isEmpty()) {
-        out += QStringLiteral("<table class=\"topcodes\">\n<tr><th>Fehler</th><th>Anzahl</th><th>Text</th></tr>\n");
+        out += QStringLiteral("<table class=\"topcodes\">\n");
+        out += row(QStringLiteral("th"), {words.text(9, "Fehler"), words.text(14, "Anzahl"), words.text(12, "Text")});
         for (const CodeCount &code : data.topCodes)
-            out += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>\n").arg(html(code.code)).arg(code.count).arg(html(data.codeTexts.value(code.code)));
+            out += row(QStringLiteral("td"), {html(code.code), QString::number(code.count), html(data.codeTexts.value(code.code))});
         out += QStringLiteral("</table>\n");
     }
 
     for (const InstallationSection &installation : data.installations) {
-        out += QStringLiteral("<h2>Anlage %1</h2>\n<p>letzter Besuch: %2</p>\n").arg(html(installation.name), html(installation.lastResult));
-        out += image(pictures.tripsChart(installation), QStringLiteral("Fahrten pro Tag"));
-        out += image(pictures.faultsChart(installation), QStringLiteral("Fehler nach Code"));
+        out += QStringLiteral("<h2>%1</h2>\n<p>%2</p>\n")
+                   .arg(words.text(15, "Anlage %1").arg(html(installation.name)), words.text(16, "letzter Besuch: %1").arg(html(installation.lastResult)));
+        out += image(pictures.tripsChart(installation), words.text(17, "Fahrten pro Tag"));
+        out += image(pictures.faultsChart(installation), words.text(18, "Fehler nach Code"));
     }
     return (out + QStringLiteral("</body></html>\n")).toUtf8();
 }

@@ -3,6 +3,7 @@
 #include "FleetStore.h"
 #include "Trends.h"
 
+#include "core/IniFile.h"
 #include "monitor/FaultRecord.h"
 
 #include <QByteArray>
@@ -47,6 +48,21 @@ struct ReportData {
 // Everything the report shows, from visits on or after `since` (all when invalid).
 std::optional<ReportData> collectReport(FleetStore &store, const QDate &since, monitor::FaultTextFile &texts, QString *error);
 
+// The report's words: the [fleet] entries of a language file, or the built-in
+// German texts where none is given or it lacks an entry, as in the windows.
+class ReportWords {
+public:
+    // False when the file cannot be read.
+    bool load(const QString &languageFile);
+    QString text(int number, const char *builtIn) const;
+    // The page's language: "de" unless the file's name says another.
+    const QString &languageCode() const { return m_code; }
+
+private:
+    core::IniFile m_file;
+    QString m_code = QStringLiteral("de");
+};
+
 // Pictures the page embeds; the report's charts fill them in.
 class ReportPictures {
 public:
@@ -57,6 +73,6 @@ public:
 };
 
 // One HTML page; pictures are PNG images inside it as data URIs.
-QByteArray reportHtml(const ReportData &data, ReportPictures &pictures);
+QByteArray reportHtml(const ReportData &data, ReportPictures &pictures, const ReportWords &words);
 
 }  // namespace fleet

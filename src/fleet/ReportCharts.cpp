@@ -81,16 +81,19 @@ QBarCategoryAxis *categoryAxis(const QStringList &labels)
     return axis;
 }
 
-QString memberName(int member) { return member < 0 ? QStringLiteral("Steuerung") : QStringLiteral("Aufzug %1").arg(member); }
-
 }  // namespace
+
+QString ReportCharts::memberName(int member) const
+{
+    return member < 0 ? m_words.text(19, "Steuerung") : m_words.text(20, "Aufzug %1").arg(member);
+}
 
 QByteArray ReportCharts::tripsChart(const InstallationSection &installation)
 {
     bool any = false;
     for (const QList<TripRate> &rates : installation.tripRates) any = any || !rates.isEmpty();
     if (!any) return {};
-    QChart *chart = newChart(QStringLiteral("Fahrten pro Tag"));
+    QChart *chart = newChart(m_words.text(17, "Fahrten pro Tag"));
     auto *time = new QDateTimeAxis;
     time->setFormat(QStringLiteral("dd.MM.yy"));
     auto *count = new QValueAxis;
@@ -137,11 +140,11 @@ QByteArray ReportCharts::faultsChart(const InstallationSection &installation)
     const bool others = named.size() > Named;
     named.resize(qMin<qsizetype>(named.size(), Named));
 
-    QChart *chart = newChart(QStringLiteral("Fehler nach Code und Monat"));
+    QChart *chart = newChart(m_words.text(21, "Fehler nach Code und Monat"));
     chart->legend()->setAlignment(Qt::AlignRight);
     auto *series = new QStackedBarSeries;
     for (qsizetype i = 0; i < named.size() + (others ? 1 : 0); ++i) {
-        auto *set = new QBarSet(i < named.size() ? named[i] : QStringLiteral("andere"));
+        auto *set = new QBarSet(i < named.size() ? named[i] : m_words.text(22, "andere"));
         set->setColor(codeColour(int(i)));
         for (const auto &codes : months) {
             int count = 0;
@@ -172,10 +175,10 @@ QByteArray ReportCharts::faultsChart(const InstallationSection &installation)
 QByteArray ReportCharts::topCodesChart(const QList<CodeCount> &codes)
 {
     if (codes.isEmpty()) return {};
-    QChart *chart = newChart(QStringLiteral("Häufigste Fehler der Flotte"));
+    QChart *chart = newChart(m_words.text(23, "Häufigste Fehler der Flotte"));
     chart->legend()->hide();
     auto *series = new QBarSeries;
-    auto *set = new QBarSet(QStringLiteral("Anzahl"));
+    auto *set = new QBarSet(m_words.text(14, "Anzahl"));
     QStringList labels;
     int top = 1;
     for (const CodeCount &code : codes) {
