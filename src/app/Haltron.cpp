@@ -438,6 +438,7 @@ void Haltron::createBatch()
     params.modem = shell::readStartMethod(ini.readString(QStringLiteral("Start"), QStringLiteral("methode"), QStringLiteral("?"))).modemMode;
     params.iniVersion = ini.readString(QStringLiteral("Version Info Keys"), QStringLiteral("FileVersion"), QStringLiteral("0.0"));
     params.verifyReadings = ini.readBool(QStringLiteral("batch"), QStringLiteral("verify"), true);
+    params.readOperatingHours = ini.readBool(QStringLiteral("batch"), QStringLiteral("hours"), false);
 
     batch::BatchTexts texts{monitor::MonitorTextLists::fromLanguage(config.languageIni()),
                             monitor::FaultListTexts::fromLanguage(config.languageIni()), config.getErrorFile()};

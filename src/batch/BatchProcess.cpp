@@ -344,6 +344,24 @@ void BatchProcess::tripAnswer(const QString &text)
     setBatchTimeout(StepTimeoutSeconds);
     noteValue(&MemberVisit::tripCounter, text, text == monitor::UnreadableCounterText);
     readingLine(QString::fromUtf8("FAHRTEN.ZÄHLER"), text, text == monitor::UnreadableCounterText);
+    if (m_params.readOperatingHours)
+        put(9, &BatchProcess::operatingHoursAnswer, core::bytes({0xF1, 0x42}));
+    else
+        readState();
+}
+
+void BatchProcess::operatingHoursAnswer(const QByteArray &answer)
+{
+    if (!m_running) return;
+    setBatchTimeout(StepTimeoutSeconds);
+    const auto minutes = monitor::operatingMinutes(answer);
+    if (MemberVisit *visit = currentMember(); visit && minutes && !m_verifier.failed()) visit->operatingMinutes = minutes;
+    readingLine(QStringLiteral("BETRIEBSSTUNDEN"), monitor::operatingHoursText(answer), !minutes);
+    readState();
+}
+
+void BatchProcess::readState()
+{
     put(7, &BatchProcess::stateAnswer, core::bytes({0xF1, 0x60}));
 }
 

@@ -28,6 +28,7 @@ struct BatchParams {
     QString iniVersion;  // written as "erstellt mit: <version>"
     bool verifyReadings = true;  // each reading asked until two answers agree (INI [batch] verify)
     QString summaryFile = {};  // "/j=": one JSON line per visited member is appended at the end; empty: none
+    bool readOperatingHours = false;  // INI [batch] hours=1: F1 42 is asked after the trip counter
 };
 
 // Exit status of the program after a batch run.
@@ -133,6 +134,8 @@ private:
     void installationCodeAnswer(const QByteArray &answer);
     void versionAnswer(const QByteArray &answer);
     void tripAnswer(const QString &text);
+    void operatingHoursAnswer(const QByteArray &answer);
+    void readState();
     void stateAnswer(const QByteArray &answer);
     void watchdogTick();
     void fail(const QString &message);

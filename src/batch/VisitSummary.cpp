@@ -43,6 +43,7 @@ QByteArray summaryLines(const RunSummary &run, const QList<MemberVisit> &visits)
             {QStringLiteral("installation"), textOrNull(visit.installationCode)},
             {QStringLiteral("version"), textOrNull(visit.version)},
             {QStringLiteral("trips"), counterOrNull(visit.tripCounter)},
+            {QStringLiteral("hours"), visit.operatingMinutes ? QJsonValue(*visit.operatingMinutes / 60) : QJsonValue()},
             {QStringLiteral("faults"), visit.faultCount < 0 ? QJsonValue() : QJsonValue(visit.faultCount)},
             {QStringLiteral("member_ok"), !visit.failed && !visits.isEmpty()},
             {QStringLiteral("result"), resultText(run)},

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace batch {
 
 // What one visited member of a batch run gave; empty texts and -1 where it gave nothing.
@@ -12,6 +14,7 @@ struct MemberVisit {
     QString installationCode;
     QString version;
     QString tripCounter;
+    std::optional<qint64> operatingMinutes;  // read only when the INI asks for them
     int faultCount = -1;
     bool failed = false;  // an error line or an unreadable value in this member's part
 };

@@ -126,7 +126,8 @@ std::optional<qint64> FleetStore::importedInstallation(const QString &number, co
     }
     query.prepare(QStringLiteral("INSERT INTO installations (name, route) VALUES (?, ?) RETURNING id"));
     query.addBindValue(name);
-    query.addBindValue(number);
+    // A cable visit dialled no number: its route is unknown, an empty text rather than NULL.
+    query.addBindValue(number.isEmpty() ? QStringLiteral("") : number);
     if (!exec(query, QStringLiteral("installation")) || !query.next()) return std::nullopt;
     return query.value(0).toLongLong();
 }

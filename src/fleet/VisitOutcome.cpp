@@ -93,6 +93,7 @@ QList<VisitOutcome> parseSummaryLines(const QByteArray &text, QStringList &error
         reading.installationCode = line.value(QLatin1String("installation")).toString();
         reading.version = line.value(QLatin1String("version")).toString();
         reading.trips = numberOrNone(line.value(QLatin1String("trips")));
+        reading.operatingHours = numberOrNone(line.value(QLatin1String("hours")));
         if (const auto count = numberOrNone(line.value(QLatin1String("faults")))) reading.faultCount = int(*count);
         reading.ok = line.value(QLatin1String("member_ok")).toBool();
         runs.last().members << reading;

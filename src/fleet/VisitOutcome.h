@@ -26,7 +26,7 @@ struct MemberReading {
     QString installationCode;
     QString version;
     std::optional<qint64> trips;
-    std::optional<qint64> operatingHours;  // the batch visit does not read them yet
+    std::optional<qint64> operatingHours;  // whole hours
     std::optional<int> faultCount;
     bool ok = false;
 };

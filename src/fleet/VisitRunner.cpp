@@ -152,6 +152,7 @@ QString VisitRunner::visitIni(const Slot &slot, const Installation &installation
     core::IniFile ini(installation.ini);
     ini.writeString(QStringLiteral("comport"), QStringLiteral("device"),
                     routeKind(installation.route) == RouteKind::Modem ? slot.line : installation.route);
+    ini.writeString(QStringLiteral("batch"), QStringLiteral("hours"), QStringLiteral("1"));
     // Each line keeps its own logs, so visits side by side do not share a file.
     const QDir work(m_options.workFolder);
     ini.writeString(QStringLiteral("logfiles"), QStringLiteral("logonfile"), work.filePath(QStringLiteral("line%1-logon.log").arg(slot.index)));

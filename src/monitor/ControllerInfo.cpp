@@ -25,10 +25,16 @@ QString tripCounterText(const QByteArray &answer)
     return QString::number(qint64(counter->high) * 10000 + counter->low);
 }
 
-QString operatingHoursText(const QByteArray &answer)
+std::optional<qint64> operatingMinutes(const QByteArray &answer)
 {
     const auto counter = decodeCounter(answer);
-    const qint64 minutes = counter ? qint64(counter->high) * 60 + counter->low / 60 : 99999;
+    if (!counter) return std::nullopt;
+    return qint64(counter->high) * 60 + counter->low / 60;
+}
+
+QString operatingHoursText(const QByteArray &answer)
+{
+    const qint64 minutes = operatingMinutes(answer).value_or(99999);
     return QString::asprintf("%2lld:%2lld", minutes / 60, minutes % 60);
 }
 

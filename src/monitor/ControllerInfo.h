@@ -23,7 +23,9 @@ inline const char *const UnreadableCounterText = "999999";
 
 // H·10000 + L in decimal; "999999" for an answer that is not a counter.
 QString tripCounterText(const QByteArray &answer);
-// Minutes H·60 + L div 60 as "%2d:%2d" hours and minutes; 99999 minutes when not a counter.
+// Minutes H·60 + L div 60; empty when not a counter.
+std::optional<qint64> operatingMinutes(const QByteArray &answer);
+// Those minutes as "%2d:%2d" hours and minutes; 99999 minutes when not a counter.
 QString operatingHoursText(const QByteArray &answer);
 
 // The top floor field: "KO=" and the floor number, from the answer and from a shaft built alike.

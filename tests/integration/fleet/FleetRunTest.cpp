@@ -7,6 +7,7 @@
 #include "ProgramRun.h"
 #include "Pty.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -93,6 +94,7 @@ struct FleetRun : ::testing::Test {
     }
 
     void checkRuns(const QString &db, bool twoRunners);
+    void checkImport(const QString &db);
 
     QTemporaryDir dir;
     testsupport::Pty mute;
@@ -184,6 +186,10 @@ void FleetRun::checkRuns(const QString &db, bool twoRunners)
                   "Ost|-1|ANL 1001/1|QRX V4.17/09.02|150294|8|1\n"
                   "Süd|-1|ANL 1001/1|QRX V4.17/09.02|150294|8|1\n"
                   "West|-1|ANL 1001/1|QRX V4.17/09.02|150294|8|1");
+        // The operating hours each visit's INI asks for: the stand-in's lifts start past 2000 hours.
+        EXPECT_EQ(check.rows(QStringLiteral("SELECT COUNT(*) FROM readings r JOIN visits v ON v.id = r.visit_id"
+                                            " WHERE v.exit_status = 0 AND (r.operating_hours IS NULL OR r.operating_hours < 2000)")),
+                  "0");
         // Each fault record once, from the member it was read from.
         EXPECT_EQ(check.rows(QStringLiteral("SELECT i.name, f.member, COUNT(*) FROM faults f JOIN installations i ON i.id = f.installation_id"
                                             " GROUP BY i.name, f.member ORDER BY i.name, f.member")),
@@ -211,11 +217,59 @@ void FleetRun::checkRuns(const QString &db, bool twoRunners)
     for (const char *other : {"Nord", "Mitte", "West"}) EXPECT_FALSE(second.contains(QStringLiteral("<td>%1</td>").arg(QLatin1String(other)))) << other;
 }
 
+// The rows of one query in the database at `address`.
+std::string rowsOf(const QString &address, const QString &sql)
+{
+    Database check(address);
+    return check.rows(sql);
+}
+
+// haltron-fleet import; its exit status, with its messages in `said`.
+int importSummaries(const QString &db, const QStringList &files, QString &said)
+{
+    QProcess process;
+    process.start(QStringLiteral(HALTRON_FLEET), QStringList{QStringLiteral("import"), QStringLiteral("--db"), db} + files);
+    const bool ended = process.waitForFinished(60000);
+    said = QString::fromUtf8(process.readAllStandardError());
+    return ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// The summaries the runs left, imported into a database of their own, bring
+// every reading and fault record the runs stored; imported again, nothing more.
+void FleetRun::checkImport(const QString &db)
+{
+    QStringList summaries;
+    const QDir visits(path("visits"));
+    for (const QString &name : visits.entryList({QStringLiteral("*.jsonl")}, QDir::Files)) summaries << visits.filePath(name);
+    ASSERT_FALSE(summaries.isEmpty());
+    const QString imported = path("imported.db");
+    QString said;
+    EXPECT_EQ(importSummaries(imported, summaries, said), 0) << said.toStdString();
+    // The imported installations are named by number or code, so compare what does not depend on the names.
+    // The stand-ins share one code, and an installation's visits are one a second: compare distinct rows.
+    const QString readings = QStringLiteral("SELECT DISTINCT r.member, r.installation_code, r.version, r.trips, r.operating_hours,"
+                                            " r.fault_count, r.ok FROM readings r JOIN visits v ON v.id = r.visit_id WHERE v.exit_status = 0"
+                                            " ORDER BY 1, 2, 3, 4, 5, 6, 7");
+    const QString faults = QStringLiteral("SELECT DISTINCT member, category, number, value, occurred FROM faults ORDER BY 1, 2, 3, 4, 5");
+    const std::string importedReadings = rowsOf(imported, readings);
+    EXPECT_EQ(importedReadings, rowsOf(db, readings));
+    const std::string importedFaults = rowsOf(imported, faults);
+    EXPECT_FALSE(importedFaults.empty());
+    EXPECT_EQ(importedFaults, rowsOf(db, faults));
+
+    const QString counts = QStringLiteral("SELECT (SELECT COUNT(*) FROM visits), (SELECT COUNT(*) FROM readings), (SELECT COUNT(*) FROM faults)");
+    const std::string before = rowsOf(imported, counts);
+    EXPECT_EQ(importSummaries(imported, summaries, said), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(", 0 fault records new"))) << said.toStdString();
+    EXPECT_EQ(rowsOf(imported, counts), before);
+}
+
 }  // namespace
 
 TEST_F(FleetRun, ListOnTwoLinesIntoSqlite)
 {
     checkRuns(path("fleet.db"), false);
+    checkImport(path("fleet.db"));
 }
 
 TEST_F(FleetRun, TwoRunnersShareTheListOnPostgres)

@@ -45,6 +45,7 @@ struct Lift {
     int groupAddress = 0;
     int faults = 0;
     int faultBase = 0;  // record n carries fault number faultBase + n
+    int hoursHigh = 0, hoursLow = 0;
 };
 
 // A group controller: F0 10 70 k routes the rest of a request to lift k; a request
@@ -67,6 +68,7 @@ struct Controller {
         if (t == bytes({0xF2, 0x55, 0x12})) return textAnswer(lift.code);
         if (t == bytes({0xF1, 0x01})) return textAnswer(lift.version);
         if (t == bytes({0xF1, 0x40})) return bytes({0xF8}) + nibbles(lift.tripHigh) + nibbles(lift.tripLow);
+        if (t == bytes({0xF1, 0x42})) return bytes({0xF8}) + nibbles(lift.hoursHigh) + nibbles(lift.hoursLow);
         if (t == bytes({0xF1, 0x60})) return lift.state;
         if (t == bytes({0xF2, 0x55, 0x1B})) return bytes({0xF1, lift.groupAddress});
         if (t == bytes({0xF1, 0x31})) return bytes({0xF4}) + nibbles(lift.faults);
@@ -738,6 +740,41 @@ TEST(BatchSummary, OneJsonLinePerMemberAgreesWithTheLog)
         EXPECT_TRUE(log.contains("   : ANLAGENKENNUNG: " + o.value("installation").toString()));
         EXPECT_TRUE(log.contains(QString::fromUtf8("   : FAHRTEN.ZÄHLER: %1").arg(o.value("trips").toInt())));
     }
+}
+
+// Asked for in the INI, the operating hours follow the trip counter, in the log
+// and as whole hours in the summary; an answer that is no counter is an unreadable value.
+TEST(BatchSummary, OperatingHoursAreReadWhenTheIniAsks)
+{
+    Harness h;
+    Lift hoursA = liftA;
+    hoursA.hoursHigh = 2000;
+    h.controller.lifts = {hoursA, Lift(), liftC};
+    h.spoilt[bytes({0xF0, 0x10, 0x70, 0x02, 0xF1, 0x42})] = {bytes({0xF4, 0x01})};
+    BatchParams params{QString(), QString(), QString(), "0,2", false, QString()};
+    params.verifyReadings = false;
+    params.readOperatingHours = true;
+    params.summaryFile = h.dir.filePath("fleet.jsonl");
+    h.start(params);
+    h.answerAll();
+
+    const QList<QByteArray> memberZero = {bytes({0xF0, 0x10, 0x70, 0x00, 0xF2, 0x55, 0x12}), bytes({0xF0, 0x10, 0x70, 0x00, 0xF1, 0x01}),
+                                          bytes({0xF0, 0x10, 0x70, 0x00, 0xF1, 0x40}), bytes({0xF0, 0x10, 0x70, 0x00, 0xF1, 0x42}),
+                                          bytes({0xF0, 0x10, 0x70, 0x00, 0xF1, 0x60})};
+    ASSERT_GE(h.queue.sent.size(), 5);
+    EXPECT_EQ(h.queue.sent.mid(0, 5), memberZero);
+    const QStringList log = h.log();
+    const qsizetype trips = log.indexOf(QString::fromUtf8("   : FAHRTEN.ZÄHLER: 10050"));
+    ASSERT_GE(trips, 0);
+    EXPECT_EQ(log.value(trips + 1), "   : BETRIEBSSTUNDEN: 2000: 0");
+    EXPECT_TRUE(log.contains("   : BETRIEBSSTUNDEN: 1666:39")) << log.join('\n').toStdString();
+    EXPECT_EQ(h.batch->exitStatus(), BatchExitError);
+
+    const QList<QJsonObject> lines = jsonLines(params.summaryFile);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].value("hours").toInt(-1), 2000);
+    EXPECT_TRUE(lines[1].value("hours").isNull());
+    EXPECT_FALSE(lines[1].value("member_ok").toBool());
 }
 
 TEST(BatchSummary, UnreadValuesAreNullAndAFailedWriteIsAnError)

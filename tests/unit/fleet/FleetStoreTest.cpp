@@ -190,6 +190,8 @@ TEST_F(Store, ImportedVisitsJoinTheListsInstallationByNumberAndChangeNothing)
     ASSERT_TRUE(cable);
     EXPECT_NE(cable, ost);
     EXPECT_EQ(store.importedInstallation("", "ANL 1001/1"), cable);
+    // A summary's null number, as a cable visit writes it.
+    EXPECT_TRUE(store.importedInstallation(QString(), "ANL 1002/1")) << store.lastError().toStdString();
     EXPECT_EQ(count(store, "SELECT COUNT(*) FROM installations WHERE name = 'Ost' AND route = '0815'"), 1);
 }
 

@@ -47,7 +47,7 @@ TEST(BatchLogFaults, OnlyTheRunThatStartedThenWithItsMembers)
 TEST(SummaryLines, MembersGroupedIntoRunsAndBadLinesNamed)
 {
     const QByteArray text =
-        R"({"time":"10.12.2026 03:58:19","number":null,"log":"a.log","member":0,"installation":"ANL 1/1","version":"V4","trips":150294,"faults":8,"member_ok":true,"result":"ok","exit":0})" "\n"
+        R"({"time":"10.12.2026 03:58:19","number":null,"log":"a.log","member":0,"installation":"ANL 1/1","version":"V4","trips":150294,"hours":2000,"faults":8,"member_ok":true,"result":"ok","exit":0})" "\n"
         R"({"time":"10.12.2026 03:58:19","number":null,"log":"a.log","member":2,"installation":"ANL 1/3","version":null,"trips":null,"faults":null,"member_ok":false,"result":"fehler","exit":1})" "\n"
         "not json\n"
         R"({"time":"11.12.2026 03:58:40","number":"0815","log":"a.log","member":null,"installation":null,"version":null,"trips":null,"faults":null,"member_ok":false,"result":"abgebrochen","exit":1})" "\n"
@@ -59,10 +59,12 @@ TEST(SummaryLines, MembersGroupedIntoRunsAndBadLinesNamed)
     EXPECT_EQ(runs[0].started, First);
     ASSERT_EQ(runs[0].members.size(), 2);
     EXPECT_EQ(runs[0].members[0].trips, 150294);
+    EXPECT_EQ(runs[0].members[0].operatingHours, 2000);
     EXPECT_EQ(runs[0].members[0].faultCount, 8);
     EXPECT_TRUE(runs[0].members[0].ok);
     EXPECT_EQ(runs[0].members[1].member, 2);
     EXPECT_FALSE(runs[0].members[1].trips.has_value());
+    EXPECT_FALSE(runs[0].members[1].operatingHours.has_value());
     EXPECT_FALSE(runs[0].members[1].faultCount.has_value());
     // A run that reached nobody: no readings, its result kept.
     EXPECT_EQ(runs[1].number, QStringLiteral("0815"));
