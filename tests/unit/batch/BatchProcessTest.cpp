@@ -758,11 +758,12 @@ TEST(BatchSummary, OperatingHoursAreReadWhenTheIniAsks)
     h.start(params);
     h.answerAll();
 
-    const QList<QByteArray> memberZero = {bytes({0xF0, 0x10, 0x70, 0x00, 0xF2, 0x55, 0x12}), bytes({0xF0, 0x10, 0x70, 0x00, 0xF1, 0x01}),
+    const QList<QByteArray> memberZero = {bytes({0xF0, 0x10, 0x70, 0x00, 0xF2, 0x55, 0x1B}),
+                                          bytes({0xF0, 0x10, 0x70, 0x00, 0xF2, 0x55, 0x12}), bytes({0xF0, 0x10, 0x70, 0x00, 0xF1, 0x01}),
                                           bytes({0xF0, 0x10, 0x70, 0x00, 0xF1, 0x40}), bytes({0xF0, 0x10, 0x70, 0x00, 0xF1, 0x42}),
                                           bytes({0xF0, 0x10, 0x70, 0x00, 0xF1, 0x60})};
-    ASSERT_GE(h.queue.sent.size(), 5);
-    EXPECT_EQ(h.queue.sent.mid(0, 5), memberZero);
+    ASSERT_GE(h.queue.sent.size(), 6);
+    EXPECT_EQ(h.queue.sent.mid(0, 6), memberZero);
     const QStringList log = h.log();
     const qsizetype trips = log.indexOf(QString::fromUtf8("   : FAHRTEN.ZÄHLER: 10050"));
     ASSERT_GE(trips, 0);
