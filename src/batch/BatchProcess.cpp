@@ -287,7 +287,8 @@ void BatchProcess::startMember(int member)
 }
 
 // A reading's value for the summary, when it was read and agreed on.
-void BatchProcess::noteValue(QString MemberVisit::*field, const QString &value, bool unreadable)
+template<typename T>
+void BatchProcess::noteValue(T MemberVisit::*field, const T &value, bool unreadable)
 {
     MemberVisit *visit = currentMember();
     if (visit && !unreadable && !m_verifier.failed()) visit->*field = value;
@@ -345,7 +346,7 @@ void BatchProcess::tripAnswer(const QString &text)
     noteValue(&MemberVisit::tripCounter, text, text == monitor::UnreadableCounterText);
     readingLine(QString::fromUtf8("FAHRTEN.ZÄHLER"), text, text == monitor::UnreadableCounterText);
     if (m_params.readOperatingHours)
-        put(9, &BatchProcess::operatingHoursAnswer, core::bytes({0xF1, 0x42}));
+        put(monitor::CounterAnswerLength, &BatchProcess::operatingHoursAnswer, monitor::operatingHoursRequest());
     else
         readState();
 }
@@ -355,7 +356,7 @@ void BatchProcess::operatingHoursAnswer(const QByteArray &answer)
     if (!m_running) return;
     setBatchTimeout(StepTimeoutSeconds);
     const auto minutes = monitor::operatingMinutes(answer);
-    if (MemberVisit *visit = currentMember(); visit && minutes && !m_verifier.failed()) visit->operatingMinutes = minutes;
+    noteValue(&MemberVisit::operatingMinutes, minutes, !minutes);
     readingLine(QStringLiteral("BETRIEBSSTUNDEN"), monitor::operatingHoursText(answer), !minutes);
     readState();
 }

@@ -142,7 +142,8 @@ private:
     QString timeStamp() const;
     void startMember(int member);
     MemberVisit *currentMember() { return m_visits.isEmpty() ? nullptr : &m_visits.last(); }
-    void noteValue(QString MemberVisit::*field, const QString &value, bool unreadable);
+    template<typename T>
+    void noteValue(T MemberVisit::*field, const T &value, bool unreadable);
     void writeSummary();
 
     core::Clock &m_clock;

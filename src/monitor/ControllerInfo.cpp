@@ -7,9 +7,11 @@
 namespace monitor {
 
 namespace {
-constexpr int CounterAnswerLength = 9;
 constexpr int GroupAnswerLength = 3;
 }  // namespace
+
+QByteArray tripCounterRequest() { return core::bytes({0xF1, 0x40}); }
+QByteArray operatingHoursRequest() { return core::bytes({0xF1, 0x42}); }
 
 std::optional<CounterParts> decodeCounter(const QByteArray &answer)
 {
@@ -40,10 +42,9 @@ QString operatingHoursText(const QByteArray &answer)
 
 bool readTripCounter(core::Channel &channel, TextProc onText)
 {
-    // The answer is F8 and eight nibbles: nine bytes.
     return channel.put(CounterAnswerLength,
                        [onText](const QByteArray &answer) { if (onText) onText(tripCounterText(answer)); },
-                       core::bytes({0xF1, 0x40}));
+                       tripCounterRequest());
 }
 
 bool isValidGroupAddress(int value)

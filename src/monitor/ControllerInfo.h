@@ -12,6 +12,12 @@ namespace monitor {
 
 using TextProc = std::function<void(const QString &text)>;
 
+// The counter requests, F1 40 the trip counter and F1 42 the operating hours, are answered
+// by F8 and eight nibbles.
+inline constexpr int CounterAnswerLength = 9;
+QByteArray tripCounterRequest();
+QByteArray operatingHoursRequest();
+
 // Counter answers (F1 40 trip counter, F1 42 operating hours): F8, then the high part H
 // and the low part L as four nibbles each. Empty when the marker or a byte is missing,
 // or a byte holds more than a nibble.

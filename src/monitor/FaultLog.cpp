@@ -8,7 +8,6 @@
 namespace monitor {
 
 namespace {
-constexpr int CounterAnswerLength = 9;
 constexpr int CountAnswerLength = 8;
 constexpr int RecordAnswerLength = 8;
 constexpr int TextAnswerLength = 16;
@@ -118,7 +117,7 @@ void FaultLog::requestIdentity(int step)
 {
     struct Step { const char *label; int answerLength; QByteArray telegram; QString (*decode)(const QByteArray &); };
     static const Step steps[] = {
-        {" Fahrtenzähler: ", CounterAnswerLength, core::bytes({0xF1, 0x40}), tripCounterText},
+        {" Fahrtenzähler: ", CounterAnswerLength, tripCounterRequest(), tripCounterText},
         {" Software-Version: ", TextAnswerLength, core::bytes({0xF1, 0x01}), printableTextAnswer},
         {" Anlagen-Kennung: ", TextAnswerLength, core::bytes({0xF2, 0x55, 0x12}), printableTextAnswer},
     };

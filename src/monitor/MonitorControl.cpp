@@ -253,12 +253,14 @@ void MonitorControl::runSlot(int slot)
         accepted = put(10, [this](const QByteArray &a) { ackLampsAnswer(a); }, core::bytes({0xF3, 0x55, 0x1C, 0x00}), dropped);
         break;
     case PollCycle::OperatingHours:
-        accepted = put(9, [this](const QByteArray &a) { counterAnswer(PollCycle::OperatingHours, operatingHoursText(a)); },
-                       core::bytes({0xF1, 0x42}), dropped);
+        accepted = put(CounterAnswerLength,
+                       [this](const QByteArray &a) { counterAnswer(PollCycle::OperatingHours, operatingHoursText(a)); },
+                       operatingHoursRequest(), dropped);
         break;
     case PollCycle::TripCounter:
-        accepted = put(9, [this](const QByteArray &a) { counterAnswer(PollCycle::TripCounter, tripCounterText(a)); },
-                       core::bytes({0xF1, 0x40}), dropped);
+        accepted = put(CounterAnswerLength,
+                       [this](const QByteArray &a) { counterAnswer(PollCycle::TripCounter, tripCounterText(a)); },
+                       tripCounterRequest(), dropped);
         break;
     }
     if (accepted) m_cycle.setReady(slot, false);
