@@ -46,6 +46,10 @@
 
 namespace app {
 
+namespace {
+const QString PortWindowPlace = QStringLiteral("portWindow");
+}
+
 Haltron::Haltron(core::TimerFactory &timers)
     : m_timers(timers),
       m_port(m_serial, timers),
@@ -73,8 +77,19 @@ Haltron::~Haltron() { unregisterPanelLamps(); }
 
 panels::SessionPanelWindow *Haltron::sessionPanel() { return m_panel.data(); }
 panels::LampWindow *Haltron::lampWindow() { return m_lampWindow.data(); }
-comlink::PortPickerDialog *Haltron::portPickerDialog() { return m_portPicker.data(); }
-comlink::PhoneBookWindow *Haltron::phoneBookWindow() { return m_phoneBook.data(); }
+
+// The phone book is a dialog asked for when dialling: made then, in the place
+// the user left it, and once only, so never after the main window has gone.
+comlink::PhoneBookWindow *Haltron::phoneBookWindow()
+{
+    if (m_phoneBookMade) return m_phoneBook.data();
+    m_phoneBookMade = true;
+    m_phoneBook = new comlink::PhoneBookWindow(&m_program.mainWindow());
+    m_phoneBook->setFileName(m_program.config().getPhoneBookFile());
+    m_phoneBook->setLanguage(&m_program.config());
+    if (m_places) m_places->track(*m_phoneBook, QStringLiteral("phoneBook"));
+    return m_phoneBook.data();
+}
 protocol::QueueWindow *Haltron::queueWindow() { return m_queueWindow.data(); }
 protocol::LineDriverWindow *Haltron::lineDriverWindow() { return m_lineDriverWindow.data(); }
 monitorview::MonitorWindow *Haltron::monitorWindow() { return m_monitorWindow.data(); }
@@ -127,8 +142,8 @@ void Haltron::startRecording()
 
 // The tool windows take the places the user left them in; those that only
 // look at the line (port, queue, line driver) open again if they were open.
-// The display mirror polls once open and the phone book is a dialog: they
-// wait to be asked for.
+// The display mirror, the phone book and the port dialog take their places
+// when they are made.
 void Haltron::placeToolWindows()
 {
     if (!m_places) return;
@@ -137,12 +152,9 @@ void Haltron::placeToolWindows()
         m_places->track(*window, name);
         if (reopen && m_places->wasOpen(name)) window->show();
     };
-    place(m_portWindow, QStringLiteral("portWindow"), true);
+    if (m_places->wasOpen(PortWindowPlace)) portWindow()->show();
     place(m_queueWindow, QStringLiteral("queueWindow"), true);
     place(m_lineDriverWindow, QStringLiteral("lineDriverWindow"), true);
-    place(m_phoneBook, QStringLiteral("phoneBook"), false);
-    place(m_portPicker, QStringLiteral("portPicker"), false);
-    place(m_lcdWindow, QStringLiteral("displayMirror"), false);
     place(m_groupWindow, QStringLiteral("groupOverview"), false);
     if (m_readingTabs) place(m_readingTabs->chartWindow(), QStringLiteral("chart"), false);
 }
@@ -170,11 +182,7 @@ void Haltron::createToolWindows(QWidget *mainWindow)
 
     m_lineDriverWindow = new protocol::LineDriverWindow(m_line, m_timers, mainWindow, &config);
     m_queueWindow = new protocol::QueueWindow(m_queue, mainWindow, &config);
-    m_phoneBook = new comlink::PhoneBookWindow(mainWindow);
-    m_phoneBook->setFileName(m_program.config().getPhoneBookFile());
-    m_phoneBook->setLanguage(&config);
-    m_portWindow = new comlink::PortWindow(m_port, m_timers, mainWindow, &config);
-    bindPortPickers(mainWindow);
+    preparePortPickers();
     if (!config.batchRequested()) createMonitor();
 }
 
@@ -183,25 +191,53 @@ QString Haltron::iniDevice()
     return m_program.config().mainIni().readString(QStringLiteral("comport"), QStringLiteral("device"));
 }
 
-// The picker in the port window and in the main window's small dialog.
-void Haltron::bindPortPickers(QWidget *mainWindow)
+// The port pickers' texts and the remote settings the port opens with.
+void Haltron::preparePortPickers()
 {
-    const QString iniDevice = this->iniDevice();
     const auto texts = [&config = m_program.config()](const QString &section, const QString &ident) {
         return config.languageText(section, ident);
     };
     m_serial.setProblemTexts(comlink::PortProblemTexts::fromLanguage(texts));
     m_serial.setRemoteSettings(comlink::remotePortSettings(m_program.config().mainIni()));
-    auto *dialog = new comlink::PortPickerDialog(mainWindow);
-    m_portPicker = dialog;
-    for (comlink::PortPicker *picker : {m_portWindow->picker(), dialog->picker()}) {
-        picker->setLanguage(&m_program.config());
-        comlink::bindPortPicker(*picker, m_port, iniDevice);
-    }
-    QObject::connect(&m_program.mainWindow(), &shell::MainWindow::portClicked, dialog, [dialog] {
-        dialog->show();
-        dialog->raise();
+    QObject::connect(&m_program.mainWindow(), &shell::MainWindow::portClicked, &m_program.mainWindow(), [this] {
+        if (comlink::PortPickerDialog *dialog = portPickerDialog()) {
+            dialog->show();
+            dialog->raise();
+        }
     });
+}
+
+void Haltron::bindPortPicker(comlink::PortPicker &picker)
+{
+    picker.setLanguage(&m_program.config());
+    comlink::bindPortPicker(picker, m_port, iniDevice());
+}
+
+// The port window and the main window's small port dialog only look at the
+// line: each is made when first opened, in the place the user left it, and
+// once only, so never after the main window has gone.
+comlink::PortWindow *Haltron::portWindow()
+{
+    if (m_portWindowMade) return m_portWindow.data();
+    m_portWindowMade = true;
+    m_portWindow = new comlink::PortWindow(m_port, m_timers, &m_program.mainWindow(), &m_program.config());
+    bindPortPicker(*m_portWindow->picker());
+    if (m_modem) {
+        m_portWindow->setModem(*m_modem);
+        m_portWindow->setFraming(m_framedLink);
+    }
+    if (m_places) m_places->track(*m_portWindow, PortWindowPlace);
+    return m_portWindow.data();
+}
+
+comlink::PortPickerDialog *Haltron::portPickerDialog()
+{
+    if (m_portPickerMade) return m_portPicker.data();
+    m_portPickerMade = true;
+    m_portPicker = new comlink::PortPickerDialog(&m_program.mainWindow());
+    bindPortPicker(*m_portPicker->picker());
+    if (m_places) m_places->track(*m_portPicker, QStringLiteral("portPicker"));
+    return m_portPicker.data();
 }
 
 // The monitor window comes last: it attaches to what the others offer.
@@ -357,8 +393,8 @@ void Haltron::sessionFirstShow(bool autoPanel)
     if (!m_panel || m_monitor->linkMode() != monitor::MonitorControl::ModemLink) return;
     panels::SessionPanel &panel = m_panel->logic();
     if (m_session.modemReady() && autoPanel && !panel.connected()) panel.autoDial();
-    if (!m_phoneBook) return;
-    panel.setDialQuery([this, phoneBook = m_phoneBook] {
+    panel.setDialQuery([this] {
+        comlink::PhoneBookWindow *phoneBook = phoneBookWindow();
         if (!phoneBook) return false;
         if (phoneBook->exec() != QDialog::Accepted) return false;
         m_session.setDialNumber(phoneBook->selectedNumber());

@@ -30,6 +30,7 @@
 
 namespace comlink {
 class PhoneBookWindow;
+class PortPicker;
 class PortPickerDialog;
 class PortWindow;
 }
@@ -96,7 +97,7 @@ public:
     protocol::QueueWindow *queueWindow();
     protocol::LineDriverWindow *lineDriverWindow();
     panels::LampWindow *lampWindow();
-    comlink::PortWindow *portWindow() { return m_portWindow; }
+    comlink::PortWindow *portWindow();
     comlink::PortPickerDialog *portPickerDialog();
     comlink::PhoneBookWindow *phoneBookWindow();
     sysmod::ParameterSet &sysMod() { return m_sysMod; }
@@ -133,7 +134,8 @@ private:
     void bindMonitorLinkLamp();
     void batchDial(const QString &number);
     void createMonitor();
-    void bindPortPickers(QWidget *mainWindow);
+    void preparePortPickers();
+    void bindPortPicker(comlink::PortPicker &picker);
     // [comport] device as the INI gives it; the port picker's choice may stand in for it.
     QString iniDevice();
     void wireShaft();
@@ -199,9 +201,12 @@ private:
     // Windows, owned by the main window.
     QPointer<panels::SessionPanelWindow> m_panel;
     QPointer<panels::LampWindow> m_lampWindow;
-    comlink::PortWindow *m_portWindow = nullptr;
+    QPointer<comlink::PortWindow> m_portWindow;
+    bool m_portWindowMade = false;
     QPointer<comlink::PortPickerDialog> m_portPicker;
+    bool m_portPickerMade = false;
     QPointer<comlink::PhoneBookWindow> m_phoneBook;
+    bool m_phoneBookMade = false;
     QPointer<protocol::LineDriverWindow> m_lineDriverWindow;
     QPointer<protocol::QueueWindow> m_queueWindow;
     // The link as a batch visit uses it.
@@ -230,6 +235,7 @@ private:
     std::unique_ptr<monitorview::InfoTabs> m_infoTabs;
     monitor::SingleCommands m_singleCommands{m_channel};
     QPointer<panels::DisplayMirrorWindow> m_lcdWindow;
+    bool m_lcdWindowMade = false;
     QPointer<monitorview::SysModTab> m_sysModTab;
     std::unique_ptr<group::GroupPoll> m_groupPoll;
     QPointer<groupview::GroupWindow> m_groupWindow;

@@ -35,20 +35,13 @@ void showWindow(QWidget *window)
 void Haltron::wireTestTabs()
 {
     shell::Configuration &config = m_program.config();
-    QWidget *mainWindow = &m_program.mainWindow();
-
-    m_lcdWindow = new panels::DisplayMirrorWindow(
-        m_timers, m_channel, panels::DisplayMirror::hpzFromMachineType(config.readMachineType()), mainWindow, &config);
-    m_lcdWindow->hide();
-    QObject::connect(&m_lcdWindow->mirror(), &panels::DisplayMirror::logLine, m_lcdWindow, [](const QString &line) { core::reports().write(line); });
-
     monitorview::MonitorWindow &window = *m_monitorWindow;
     QObject::connect(&window, &monitorview::MonitorWindow::lcdClicked, &window, [this] { openLcd(); });
     QObject::connect(&window, &monitorview::MonitorWindow::flushClicked, &window, [this] { m_queue.transferFlush(); });
 
     auto *tests = new monitorview::TestTabControls(m_singleCommands, {*m_monitor, *m_monitorLinks, *m_monitorHost, &config});
     using monitorview::TestTabControls;
-    QObject::connect(tests, &TestTabControls::portWindowRequested, tests, [this] { showWindow(m_portWindow); });
+    QObject::connect(tests, &TestTabControls::portWindowRequested, tests, [this] { showWindow(portWindow()); });
     QObject::connect(tests, &TestTabControls::queueWindowRequested, tests,
                      [this] { showWindow(m_queueWindow); });
     QObject::connect(tests, &TestTabControls::modemWindowRequested, tests, [this] { showWindow(m_panel); });
@@ -80,22 +73,38 @@ void Haltron::showChosenMember()
     });
 }
 
-panels::DisplayMirrorWindow *Haltron::lcdWindow() { return m_lcdWindow.data(); }
+// The display mirror polls once open: it is made when first asked for, in the
+// place the user left it, with the lift chosen by then; never in a batch visit
+// (no monitor) nor after the windows have gone.
+panels::DisplayMirrorWindow *Haltron::lcdWindow()
+{
+    if (m_lcdWindowMade || !m_monitorWindow) return m_lcdWindow.data();
+    m_lcdWindowMade = true;
+    const shell::Configuration &config = m_program.config();
+    m_lcdWindow = new panels::DisplayMirrorWindow(m_timers, m_channel, panels::DisplayMirror::hpzFromMachineType(config.readMachineType()),
+                                                  &m_program.mainWindow(), &config);
+    m_lcdWindow->hide();
+    QObject::connect(&m_lcdWindow->mirror(), &panels::DisplayMirror::logLine, m_lcdWindow, [](const QString &line) { core::reports().write(line); });
+    m_lcdWindow->setMemberCaption(monitor::memberCaption(m_channel.member()));
+    if (m_places) m_places->track(*m_lcdWindow, QStringLiteral("displayMirror"));
+    return m_lcdWindow.data();
+}
 
 // The LCD start: the mirror polls through the queue beside the monitor's cycle.
 void Haltron::openLcd()
 {
-    if (!m_lcdWindow) return;
-    panels::DisplayMirror &mirror = m_lcdWindow->mirror();
+    panels::DisplayMirrorWindow *lcd = lcdWindow();
+    if (!lcd) return;
+    panels::DisplayMirror &mirror = lcd->mirror();
     mirror.setPolling(true);
-    if (!m_lcdWindow->isVisible()) {
-        m_lcdWindow->show();  // showing makes it ready and sends the first request
+    if (!lcd->isVisible()) {
+        lcd->show();  // showing makes it ready and sends the first request
     } else {
         mirror.makeReady();
         if (!mirror.inFlight() && !mirror.errorWaiting()) mirror.pollStep();
     }
-    m_lcdWindow->raise();
-    m_lcdWindow->activateWindow();
+    lcd->raise();
+    lcd->activateWindow();
 }
 
 }  // namespace app

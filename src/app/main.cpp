@@ -150,7 +150,7 @@ void scheduleScreenshot(app::Haltron &haltron)
     const bool withLcd = qEnvironmentVariableIsSet("HALTRON_SCREENSHOT_LCD");
     if (withLcd) QTimer::singleShot(delay / 2, &program.mainWindow(), [&haltron] { placeLcdBeside(haltron); });
     QTimer::singleShot(delay, &program.mainWindow(), [&haltron, &program, file, withLcd] {
-        QWidget *lcd = haltron.lcdWindow();
+        QWidget *lcd = withLcd ? haltron.lcdWindow() : nullptr;
         const QPixmap picture = withLcd && lcd && lcd->isVisible() ? besideEachOther(program.mainWindow(), *lcd)
                                                                    : program.mainWindow().grab();
         if (!picture.save(file)) std::fprintf(stderr, "haltron: %s not written\n", qPrintable(file));

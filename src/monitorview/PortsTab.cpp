@@ -25,7 +25,15 @@ const QString WindowSection = QStringLiteral("unit43");
 }
 
 PortsTab::PortsTab(monitor::PortReader &reader, const shell::Configuration &config, core::Clock &clock, QWidget *parent)
-    : QWidget(parent), m_reader(reader), m_config(config), m_clock(clock)
+    : MadeOnFirstShow(parent), m_reader(reader), m_config(config), m_clock(clock)
+{
+    connect(&m_reader, &monitor::PortReader::valuesRead, this, [this] { showValues(); });
+    connect(&m_reader, &monitor::PortReader::waitingChanged, this, [this](bool waiting) {
+        if (made()) m_blink->setLampColour(waiting ? core::colour::Green : core::colour::Silver);
+    });
+}
+
+void PortsTab::make()
 {
     auto *layout = new QVBoxLayout(this);
     m_pages = new QTabWidget;
@@ -42,7 +50,7 @@ PortsTab::PortsTab(monitor::PortReader &reader, const shell::Configuration &conf
 
     auto *buttons = new QHBoxLayout;
     m_blink = new widgets::Lamp;
-    m_blink->setLampColour(core::colour::Silver);
+    m_blink->setLampColour(m_reader.readReady() ? core::colour::Silver : core::colour::Green);
     m_readButton = new QPushButton(core::languageText(&m_config, WindowSection, 86, QStringLiteral("Ports lesen")));
     m_saveButton = new QPushButton(core::languageText(&m_config, WindowSection, 78, QStringLiteral("sichern")));
     buttons->addWidget(m_blink);
@@ -53,25 +61,26 @@ PortsTab::PortsTab(monitor::PortReader &reader, const shell::Configuration &conf
 
     connect(m_readButton, &QPushButton::clicked, this, [this] { m_reader.readPorts(); });
     connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
-    connect(&m_reader, &monitor::PortReader::valuesRead, this, [this] { showValues(); });
-    connect(&m_reader, &monitor::PortReader::waitingChanged, this,
-            [this](bool waiting) { m_blink->setLampColour(waiting ? core::colour::Green : core::colour::Silver); });
+    showValues();
 }
 
 PortsTab::~PortsTab() = default;
 
-PortGroupBox *PortsTab::portBox(int port) const
+PortGroupBox *PortsTab::portBox(int port)
 {
+    ensureMade();
     return port >= 0 && port < monitor::PortReader::PortCount ? m_boxes[size_t(port)] : nullptr;
 }
 
 void PortsTab::showValues()
 {
+    if (!made()) return;  // made later with the values read by then
     for (int p = 0; p < monitor::PortReader::PortCount; ++p) m_boxes[size_t(p)]->setValue(m_reader.value(p));
 }
 
 bool PortsTab::savePorts(const QString &fileName)
 {
+    ensureMade();
     std::array<quint8, monitor::PortReader::PortCount> shown{};
     for (int p = 0; p < monitor::PortReader::PortCount; ++p) shown[size_t(p)] = m_boxes[size_t(p)]->value();
     const QStringList lines = monitor::PortReader::fileLines(m_clock.now(), shown, [this](int port, int bit) {

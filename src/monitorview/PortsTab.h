@@ -4,6 +4,8 @@
 #include "monitor/PortReader.h"
 #include "shell/SaveFileChoice.h"
 
+#include "widgets/MadeOnFirstShow.h"
+
 #include <QWidget>
 
 #include <array>
@@ -30,17 +32,17 @@ class PortGroupBox;
 
 // The "Ports" tab: the thirteen ports on tabs of their own, read with one
 // request and saved to a text file, which the fault list then shows.
-class PortsTab : public QWidget {
+class PortsTab : public widgets::MadeOnFirstShow<QWidget> {
     Q_OBJECT
 public:
     PortsTab(monitor::PortReader &reader, const shell::Configuration &config, core::Clock &clock, QWidget *parent = nullptr);
     ~PortsTab() override;
 
-    PortGroupBox *portBox(int port) const;
-    QTabWidget *portPages() const { return m_pages; }
-    QPushButton *readButton() const { return m_readButton; }
-    QPushButton *saveButton() const { return m_saveButton; }
-    widgets::Lamp *blinkLamp() const { return m_blink; }
+    PortGroupBox *portBox(int port);
+    QTabWidget *portPages() { return madeControl(&PortsTab::m_pages); }
+    QPushButton *readButton() { return madeControl(&PortsTab::m_readButton); }
+    QPushButton *saveButton() { return madeControl(&PortsTab::m_saveButton); }
+    widgets::Lamp *blinkLamp() { return madeControl(&PortsTab::m_blink); }
 
     // Writes the port file (through a temporary file); false when it could not
     // be written, and lastWrite() says why.
@@ -59,6 +61,8 @@ signals:
     void portFileSaved(const QStringList &lines);
 
 private:
+    // Most sessions never open this tab: its two hundred controls wait for it.
+    void make() override;
     void showValues();
 
     monitor::PortReader &m_reader;

@@ -17,11 +17,16 @@ constexpr int FirstColumnCaption = 141;
 }  // namespace
 
 StatisticsTab::StatisticsTab(monitor::StatisticsControl &control, QWidget *parent, const core::LanguageTexts *texts)
-    : QWidget(parent), m_control(control), m_texts(texts)
+    : MadeOnFirstShow(parent), m_control(control), m_texts(texts)
+{
+    connect(&m_control, &monitor::StatisticsControl::changed, this, [this] { showControl(); });
+}
+
+void StatisticsTab::make()
 {
     auto *layout = new QGridLayout(this);
-    m_fetchButton = new QPushButton(core::languageText(texts, QStringLiteral("unit43"), 87, QStringLiteral("Statistik holen")));
-    m_chartButton = new QPushButton(core::languageText(texts, QStringLiteral("unit43"), 88, QStringLiteral("Bar")));
+    m_fetchButton = new QPushButton(core::languageText(m_texts, QStringLiteral("unit43"), 87, QStringLiteral("Statistik holen")));
+    m_chartButton = new QPushButton(core::languageText(m_texts, QStringLiteral("unit43"), 88, QStringLiteral("Bar")));
     m_identifierLabel = new QLabel;
     m_statusLabel = new QLabel;
     // Block lines are long hex rows: they may be cut, never widen the window.
@@ -43,7 +48,6 @@ StatisticsTab::StatisticsTab(monitor::StatisticsControl &control, QWidget *paren
 
     connect(m_fetchButton, &QPushButton::clicked, this, [this] { m_control.fetch(); });
     connect(m_chartButton, &QPushButton::clicked, this, &StatisticsTab::chartRequested);
-    connect(&m_control, &monitor::StatisticsControl::changed, this, [this] { showControl(); });
     showControl();
 }
 
@@ -51,6 +55,7 @@ StatisticsTab::~StatisticsTab() = default;
 
 void StatisticsTab::showControl()
 {
+    if (!made()) return;  // made later from what the control holds then
     const QString identifier = m_control.identifierText();
     m_identifierLabel->setText(identifier == monitor::StatisticsControl::UnknownIdentifier
                                    ? core::languageText(m_texts, QStringLiteral("unit43"), 89, identifier)

@@ -2,6 +2,8 @@
 
 #include "monitor/StatisticsControl.h"
 
+#include "widgets/MadeOnFirstShow.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -18,18 +20,18 @@ namespace monitorview {
 
 // The "Statistik" tab: fetch button, identifier and progress lines, the grid
 // of calls and trips per floor with its totals, and the button for the chart.
-class StatisticsTab : public QWidget {
+class StatisticsTab : public widgets::MadeOnFirstShow<QWidget> {
     Q_OBJECT
 public:
     // Without texts the built-in German captions.
     explicit StatisticsTab(monitor::StatisticsControl &control, QWidget *parent = nullptr, const core::LanguageTexts *texts = nullptr);
     ~StatisticsTab() override;
 
-    QPushButton *fetchButton() const { return m_fetchButton; }
-    QPushButton *chartButton() const { return m_chartButton; }
-    QLabel *identifierLabel() const { return m_identifierLabel; }
-    QLabel *statusLabel() const { return m_statusLabel; }
-    QTableWidget *grid() const { return m_grid; }
+    QPushButton *fetchButton() { return madeControl(&StatisticsTab::m_fetchButton); }
+    QPushButton *chartButton() { return madeControl(&StatisticsTab::m_chartButton); }
+    QLabel *identifierLabel() { return madeControl(&StatisticsTab::m_identifierLabel); }
+    QLabel *statusLabel() { return madeControl(&StatisticsTab::m_statusLabel); }
+    QTableWidget *grid() { return madeControl(&StatisticsTab::m_grid); }
     // The grid's text at (row, column) as laid out, the header being row 0.
     QString cellText(int row, int column) const;
 
@@ -38,6 +40,8 @@ signals:
     void chartRequested();
 
 private:
+    // Most sessions never open this tab: it shows what the control holds once they do.
+    void make() override;
     void showControl();
 
     monitor::StatisticsControl &m_control;

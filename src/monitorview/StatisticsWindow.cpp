@@ -32,9 +32,14 @@ const QColor SeriesColours[] = {QColor(255, 0, 0), QColor(0, 128, 0), QColor(255
 }  // namespace
 
 StatisticsWindow::StatisticsWindow(const shell::Configuration &config, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_config(config)
+    : MadeOnFirstShow(parent, Qt::Window), m_config(config)
 {
     setWindowTitle(text(5, QStringLiteral("Statistik")));
+    resize(760, 520);
+}
+
+void StatisticsWindow::make()
+{
     auto *layout = new QVBoxLayout(this);
 
     // The title sits right-aligned above the chart; both are saved as one picture.
@@ -92,7 +97,12 @@ StatisticsWindow::StatisticsWindow(const shell::Configuration &config, QWidget *
     layout->addLayout(buttons);
     connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
     connect(close, &QPushButton::clicked, this, &QWidget::hide);
-    resize(760, 520);
+}
+
+QBarSet *StatisticsWindow::barSet(Series series)
+{
+    ensureMade();
+    return m_sets[series];
 }
 
 QString StatisticsWindow::text(int number, const QString &builtIn) const
@@ -102,6 +112,7 @@ QString StatisticsWindow::text(int number, const QString &builtIn) const
 
 void StatisticsWindow::setRows(const std::vector<monitor::StatisticsRow> &rows)
 {
+    ensureMade();
     for (QBarSet *set : m_sets) set->remove(0, set->count());
     QStringList floors;
     qint64 top = 0;
@@ -134,9 +145,13 @@ void StatisticsWindow::barClicked(Series series, int index)
     else QMessageBox::information(this, windowTitle(), text);
 }
 
-QPixmap StatisticsWindow::picture() const { return m_frame->grab(); }
+QPixmap StatisticsWindow::picture()
+{
+    ensureMade();
+    return m_frame->grab();
+}
 
-core::WriteOutcome StatisticsWindow::savePng(const QString &fileName) const { return writePng(picture().toImage(), fileName); }
+core::WriteOutcome StatisticsWindow::savePng(const QString &fileName) { return writePng(picture().toImage(), fileName); }
 
 core::WriteOutcome StatisticsWindow::writePng(const QImage &picture, const QString &fileName)
 {

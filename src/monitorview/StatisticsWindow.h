@@ -4,6 +4,8 @@
 #include "monitor/StatisticsReader.h"
 
 #include <QImage>
+#include "widgets/MadeOnFirstShow.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -26,7 +28,7 @@ namespace monitorview {
 
 // The statistics window: calls and parking trips per floor as a bar chart,
 // three bars a floor, with their values on them; the chart can be saved as PNG.
-class StatisticsWindow : public QWidget {
+class StatisticsWindow : public widgets::MadeOnFirstShow<QWidget> {
 public:
     enum Series { LandingCalls, CarCalls, ParkingTrips, SeriesCount };
 
@@ -35,14 +37,14 @@ public:
     // One bar a series for each row, in floor order; earlier bars go.
     void setRows(const std::vector<monitor::StatisticsRow> &rows);
 
-    QChart *chart() const { return m_chart; }
-    QBarSet *barSet(Series series) const { return m_sets[series]; }
-    QLabel *titleLabel() const { return m_title; }
-    QPushButton *saveButton() const { return m_saveButton; }
+    QChart *chart() { return madeControl(&StatisticsWindow::m_chart); }
+    QBarSet *barSet(Series series);
+    QLabel *titleLabel() { return madeControl(&StatisticsWindow::m_title); }
+    QPushButton *saveButton() { return madeControl(&StatisticsWindow::m_saveButton); }
     // The title and the chart as one picture.
-    QPixmap picture() const;
+    QPixmap picture();
     // Writes picture() as PNG through a temporary file; an earlier file stays whole on failure.
-    core::WriteOutcome savePng(const QString &fileName) const;
+    core::WriteOutcome savePng(const QString &fileName);
     static core::WriteOutcome writePng(const QImage &picture, const QString &fileName);
     // The text a click on bar index of series shows.
     QString barText(Series series, int index) const;
@@ -54,6 +56,9 @@ public:
     std::function<QString()> chooseFile;
 
 private:
+    // A chart costs a good part of the program's start, and most sessions never draw one:
+    // it is made with the first rows at the latest.
+    void make() override;
     // The window's entry of section "unit55", the built-in text where the file lacks it.
     QString text(int number, const QString &builtIn) const;
     void save();

@@ -2,6 +2,7 @@
 
 #include "HelpViewer.h"
 #include "core/LanguageEntries.h"
+#include "widgets/Banner.h"
 #include "widgets/CrossIcon.h"
 
 #include <QCloseEvent>
@@ -9,7 +10,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -137,14 +137,7 @@ void MainWindow::buildButtonBar()
     m_buttonBar = new QFrame;
     m_buttonBar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_buttonBar->setFixedHeight(ButtonBarHeight);
-    m_banner = new QLabel;
-    // Read as the PNG it is: guessing the format would load every image
-    // plugin first, a good part of the start.
-    QImageReader reader(QStringLiteral(":/banner.png"), "png");
-    reader.setAutoDetectImageFormat(false);
-    m_banner->setPixmap(QPixmap::fromImage(reader.read()).scaledToHeight(37, Qt::SmoothTransformation));
-    m_banner->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-    m_banner->setMinimumWidth(1);  // a narrow window cuts it
+    m_banner = new widgets::Banner(text(50, QString::fromUtf8("Service für QRX und HPZ")));
 
     m_infoButton = flatButton(text(40, QStringLiteral("Info")));
     m_linkButton = flatButton(text(41, QStringLiteral("Link")));

@@ -17,6 +17,10 @@ class QProgressBar;
 class QSplitter;
 class QToolButton;
 
+namespace widgets {
+class Banner;
+}
+
 namespace shell {
 
 class HelpViewer;
@@ -48,7 +52,7 @@ public:
     void setReportVisible(bool visible) override;
 
     QFrame *buttonBar() const { return m_buttonBar; }
-    QLabel *banner() const { return m_banner; }
+    widgets::Banner *banner() const { return m_banner; }
     QToolButton *infoButton() const { return m_infoButton; }
     QToolButton *linkButton() const { return m_linkButton; }
     QToolButton *exitButton() const { return m_exitButton; }
@@ -88,7 +92,7 @@ private:
     const Configuration &m_config;
 
     QFrame *m_buttonBar;
-    QLabel *m_banner;
+    widgets::Banner *m_banner;
     QToolButton *m_infoButton;
     QToolButton *m_linkButton;
     QToolButton *m_portButton;

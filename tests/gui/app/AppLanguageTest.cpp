@@ -22,6 +22,7 @@
 #include "shaft/ShaftWindow.h"
 #include "shell/HelpViewer.h"
 #include "shell/MainWindow.h"
+#include "widgets/Banner.h"
 #include "shell/VersionWindow.h"
 
 #include <QAbstractButton>
@@ -241,6 +242,8 @@ struct AppLanguage : ::testing::Test {
         main.showHelp(QStringLiteral("Contents"));
         take(main.helpViewer(), "help viewer");
         take(&main, "main window");
+        // The banner draws its words instead of holding them in a label.
+        shown.push_back({QStringLiteral("main window: banner"), main.banner()->subtitle()});
         return shown;
     }
 };

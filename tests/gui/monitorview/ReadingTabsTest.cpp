@@ -157,6 +157,41 @@ TEST_F(ReadingTabsTest, StatisticsTabFindsTheAreaAndShowsTheControllersCounters)
     EXPECT_FALSE(chart->isVisible());
 }
 
+// Both tabs and the chart are made when first shown: what the logic read
+// before then shows at once, and the new controls are visible with the page.
+TEST_F(ReadingTabsTest, TabsAreMadeWhenFirstShownWithWhatWasReadMeanwhile)
+{
+    monitorview::PortsTab *ports = tabs->portsTab();
+    monitorview::StatisticsTab *statistics = tabs->statisticsTab();
+    monitorview::StatisticsWindow *chart = tabs->chartWindow();
+    EXPECT_EQ(ports->findChild<QTabWidget *>(), nullptr);
+    EXPECT_EQ(statistics->findChild<QTableWidget *>(), nullptr);
+    EXPECT_EQ(chart->findChild<QPushButton *>(), nullptr);
+
+    ASSERT_TRUE(tabs->portReader().readPorts());
+    ASSERT_TRUE(link.runUntil([&] { return tabs->portReader().readReady(); }, 5000));
+    const QByteArray portAnswer = link.commands.answer({std::nullopt, core::bytes({0xF2, 0x55, 0x21})}).value_or(QByteArray());
+    tabs->statisticsControl().fetch();
+    ASSERT_TRUE(link.runUntil([&] { return tabs->statisticsControl().statusText() == QLatin1String("ende"); }, 60000));
+    EXPECT_EQ(statistics->findChild<QTableWidget *>(), nullptr);
+
+    window->showTab(monitorview::MonitorWindow::PortsTab);
+    EXPECT_TRUE(ports->portPages()->isVisible());
+    EXPECT_TRUE(ports->readButton()->isVisible());
+    testsupport::expectPortsShown(*ports, portAnswer);
+
+    window->showTab(monitorview::MonitorWindow::StatisticsTab);
+    EXPECT_TRUE(statistics->grid()->isVisible());
+    EXPECT_EQ(statistics->statusLabel()->text(), QStringLiteral("ende"));
+    EXPECT_EQ(statistics->grid()->rowCount(), int(tabs->statisticsControl().cells().size()) - 1);
+    EXPECT_EQ(statistics->grid()->item(0, 0)->text(), statistics->cellText(1, 0).trimmed());
+
+    // The chart got its rows with the fetch, made then though never shown.
+    EXPECT_EQ(chart->barSet(monitorview::StatisticsWindow::CarCalls)->count(), lift.topFloor() + 1);
+    QTest::mouseClick(statistics->chartButton(), Qt::LeftButton);
+    EXPECT_TRUE(chart->saveButton()->isVisible());
+}
+
 TEST_F(ReadingTabsTest, PortsTabShowsTheLiftsPortsAndSavesWhatItShows)
 {
     monitorview::PortsTab *tab = tabs->portsTab();
