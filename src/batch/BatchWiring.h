@@ -37,7 +37,9 @@ inline void wireBatch(BatchProcess &run, shell::MainController &controller, coml
     QObject::connect(&run, &BatchProcess::reportReset, &window, [&window] {
         QPlainTextEdit *report = window.reportView();
         report->clear();
-        report->setStyleSheet(QStringLiteral("QPlainTextEdit { background: yellow }"));
+        QPalette yellow = report->palette();
+        yellow.setColor(QPalette::Base, Qt::yellow);
+        report->setPalette(yellow);
     });
     // The visit names its run in German; the title takes the words of the language file.
     QObject::connect(&run, &BatchProcess::captionChanged, &window, [&window, &config](QString caption) {

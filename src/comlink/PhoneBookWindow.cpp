@@ -59,7 +59,9 @@ PhoneBookWindow::PhoneBookWindow(QWidget *mainWindow) : QDialog(mainWindow)
     m_numberField = new QLineEdit(this);
     m_messageLabel = new QLabel(this);
     m_messageLabel->setWordWrap(true);
-    m_messageLabel->setStyleSheet(QStringLiteral("color: #FF0000"));
+    QPalette red = m_messageLabel->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    m_messageLabel->setPalette(red);
     m_cancelButton = new QPushButton(this);
     m_saveButton = new QPushButton(this);
     m_dialButton = new QPushButton(this);

@@ -98,7 +98,9 @@ MainWindow::MainWindow(MainController &controller, const Configuration &config, 
     m_batchGauge = new QProgressBar;
     m_batchGauge->setFixedWidth(ReportWidth);
     m_batchGauge->setMaximumHeight(16);
-    m_batchGauge->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: navy }"));
+    QPalette navy = m_batchGauge->palette();
+    navy.setColor(QPalette::Highlight, QColor(0x00, 0x00, 0x80));
+    m_batchGauge->setPalette(navy);
     m_batchGauge->hide();
     // The row keeps its height while its fields come and go, so nothing above jumps.
     auto *bottomRow = new QWidget;

@@ -44,25 +44,36 @@ void Program::createWindows()
     connect(m_controller.get(), &MainController::quitStarted, this, &Program::keepPlaces);
     connect(m_controller.get(), &MainController::quitFinished, this, &Program::quitRequested);
     connect(m_mainWindow.get(), &MainWindow::closed, this, &Program::quitRequested);
-    const auto showHelp = [form = m_mainWindow.get()](const QString &topic) { form->showHelp(topic); };
     if (m_parts) m_parts->createToolWindows(m_mainWindow.get());
 
     m_selectDialog = new StartSelectDialog(m_mainWindow.get(), &m_config);
-    m_toolWindowBase = new ToolWindow(m_mainWindow->rightPanel(), m_config, showHelp);
+    m_toolWindowBase = new ToolWindow(m_mainWindow->rightPanel(), m_config, helpShower());
     m_toolWindowBase->setTag(99);
     m_toolWindowBase->hide();
 
     const QString description = m_parts
         ? m_parts->descriptionVersion()
         : core::IniFile(m_config.getSysModFile()).readString(QStringLiteral("id"), QStringLiteral("version"), QStringLiteral("??"));
-    const VersionInfo info = buildVersionInfo(m_config, QCoreApplication::applicationFilePath(), description);
-    m_versionWindow = new VersionWindow(m_mainWindow->rightPanel(), m_config, showHelp, info);
-    m_versionWindow->hide();
-    m_controller->setEditVersion(info.title);
+    m_versionInfo = buildVersionInfo(m_config, QCoreApplication::applicationFilePath(), description);
+    m_controller->setEditVersion(m_versionInfo.title);
     QObject::connect(m_mainWindow.get(), &MainWindow::infoClicked, m_mainWindow.get(), [this] {
-        m_versionWindow->show();
-        m_versionWindow->raise();
+        versionWindow().show();
+        versionWindow().raise();
     });
+}
+
+VersionWindow &Program::versionWindow()
+{
+    if (!m_versionWindow) {
+        m_versionWindow = new VersionWindow(m_mainWindow->rightPanel(), m_config, helpShower(), m_versionInfo);
+        m_versionWindow->hide();
+    }
+    return *m_versionWindow;
+}
+
+std::function<void(const QString &)> Program::helpShower()
+{
+    return [form = m_mainWindow.get()](const QString &topic) { form->showHelp(topic); };
 }
 
 // Once, as the shutdown begins: the windows it closes were open.

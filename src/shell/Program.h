@@ -2,10 +2,12 @@
 
 #include "Configuration.h"
 #include "MainController.h"
+#include "VersionInfo.h"
 #include "core/Timer.h"
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -58,7 +60,8 @@ public:
     MainWindow &mainWindow() { return *m_mainWindow; }
     StartSelectDialog &selectDialog() { return *m_selectDialog; }
     ToolWindow &toolBase() { return *m_toolWindowBase; }
-    VersionWindow &versionWindow() { return *m_versionWindow; }
+    // Made when first asked for ("Info").
+    VersionWindow &versionWindow();
 
 signals:
     // The shutdown finished or the main window closed: the message loop ends.
@@ -66,6 +69,8 @@ signals:
 
 private:
     void keepPlaces();
+    // The help topic opens in the main window's help viewer.
+    std::function<void(const QString &)> helpShower();
 
     core::TimerFactory &m_timers;
     MainPartners m_partners;
@@ -78,6 +83,7 @@ private:
     StartSelectDialog *m_selectDialog = nullptr;
     ToolWindow *m_toolWindowBase = nullptr;
     VersionWindow *m_versionWindow = nullptr;
+    VersionInfo m_versionInfo;
 };
 
 }  // namespace shell

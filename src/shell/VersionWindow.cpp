@@ -28,7 +28,10 @@ VersionWindow::VersionWindow(QWidget *host, const Configuration &config, std::fu
     QFont courier(QStringLiteral("Courier New"), 9);
     courier.setStyleHint(QFont::TypeWriter);
     m_versionLines->setFont(courier);
-    m_versionLines->setStyleSheet(QStringLiteral("color: purple"));
+    // A palette, not a style sheet: the first style sheet alone costs a good part of the start.
+    QPalette purple = m_versionLines->palette();
+    purple.setColor(QPalette::Text, QColor(0x80, 0x00, 0x80));
+    m_versionLines->setPalette(purple);
     m_versionLines->setPlainText(info.lines.join(QLatin1Char('\n')));
     layout->addWidget(m_versionLines);
 
