@@ -16,6 +16,7 @@
 #include "FramedRead.h"
 #include "LocalStack.h"
 
+#include "comlink/NetworkAddress.h"
 #include "core/EventLoop.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,6 @@
 #include "Haltron.h"
 
+#include "comlink/NetworkAddress.h"
 #include "comlink/PortWindow.h"
 #include "monitorview/MonitorWindow.h"
 #include "panels/DisplayMirrorWindow.h"

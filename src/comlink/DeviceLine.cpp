@@ -1,5 +1,7 @@
 #include "DeviceLine.h"
 
+#include "comlink/NetworkAddress.h"
+
 namespace comlink {
 
 DeviceLine::DeviceLine() { follow(m_device); }
@@ -26,21 +28,32 @@ void DeviceLine::follow(SerialLine &line)
     };
 }
 
-NetworkLine &DeviceLine::network()
+NetworkSerialLine *DeviceLine::network(QString *why)
 {
     if (!m_network) {
-        m_network = std::make_unique<NetworkLine>();
+        m_network = makeNetworkLine(why);
+        if (!m_network) return nullptr;
         m_network->setProblemTexts(m_texts);
         if (m_remoteSettings) m_network->setRemoteSettings(*m_remoteSettings);
         follow(*m_network);
     }
-    return *m_network;
+    return m_network.get();
 }
 
 bool DeviceLine::open(const QString &device, int baud)
 {
     m_active->close();
-    m_active = NetworkAddress::named(device) ? static_cast<SerialLine *>(&network()) : &m_device;
+    m_unavailable.clear();
+    QString why;
+    if (!NetworkAddress::named(device)) {
+        m_active = &m_device;
+    } else if (NetworkSerialLine *line = network(&why)) {
+        m_active = line;
+    } else {
+        m_active = &m_device;
+        m_unavailable = m_texts.networkMissing.arg(device, why);
+        return false;
+    }
     return m_active->open(device, baud);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "comlink/NetworkLine.h"
+#include "comlink/NetworkLineModule.h"
 #include "comlink/QtSerialLine.h"
 
 #include <memory>
@@ -18,7 +18,7 @@ public:
     bool open(const QString &device, int baud = 19200) override;
     void close() override { m_active->close(); }
     bool isOpen() const override { return m_active->isOpen(); }
-    QString errorText() const override { return m_active->errorText(); }
+    QString errorText() const override { return m_unavailable.isEmpty() ? m_active->errorText() : m_unavailable; }
     bool peerReached() const override { return m_active->peerReached(); }
     bool isNetwork() const override { return m_active->isNetwork(); }
 
@@ -38,11 +38,13 @@ public:
 
 private:
     void follow(SerialLine &line);
-    NetworkLine &network();
+    // nullptr, and why, when the network lines' module cannot be loaded.
+    NetworkSerialLine *network(QString *why);
 
     QtSerialLine m_device;
     // Made at the first network open: a socket and its timers are not needed on a cable.
-    std::unique_ptr<NetworkLine> m_network;
+    std::unique_ptr<NetworkSerialLine> m_network;
+    QString m_unavailable;  // why the last open found no network line
     PortProblemTexts m_texts;
     std::optional<RemotePortSettings> m_remoteSettings;
     SerialLine *m_active = &m_device;

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "comlink/NetworkAddress.h"
-#include "comlink/PortChoice.h"
-#include "comlink/SerialLine.h"
-#include "comlink/TelnetCodec.h"
+#include "comlink/NetworkLineModule.h"
 
 #include <QTcpSocket>
 #include <QTimer>
@@ -17,7 +15,7 @@ namespace comlink {
 // written meanwhile goes out once the far end is reached (onPeerReached).
 // A connection that fails or drops is a lost line (onError), with the reason
 // in the user's words.
-class NetworkLine : public SerialLine {
+class NetworkLine : public NetworkSerialLine {
 public:
     static constexpr int ConnectTimeoutMs = 10000;
     // How long an RFC 2217 server may take to answer the negotiation before the data goes anyway.
@@ -44,9 +42,8 @@ public:
     // From the server's modem-state notifications (RFC 2217); a raw line has none.
     ControlLines controlLines() const override;
 
-    // The serial settings asked of an RFC 2217 server at each connect.
-    void setRemoteSettings(const RemotePortSettings &settings) { m_settings = settings; }
-    void setProblemTexts(const PortProblemTexts &texts) { m_texts = texts; }
+    void setRemoteSettings(const RemotePortSettings &settings) override { m_settings = settings; }
+    void setProblemTexts(const PortProblemTexts &texts) override { m_texts = texts; }
     // What the server said it applied, once it answered.
     const TelnetCodec *telnet() const { return m_telnet ? &*m_telnet : nullptr; }
 

@@ -125,7 +125,7 @@ PortProblemTexts PortProblemTexts::fromLanguage(const std::function<QString(cons
                               {{20, &texts.missing}, {21, &texts.busy}, {22, &texts.busyUnknown}, {23, &texts.noPermission},
                                {24, &texts.lockFolder}, {26, &texts.badAddress}, {27, &texts.refused},
                                {28, &texts.unknownHost}, {29, &texts.connectTimeout}, {30, &texts.closedByPeer},
-                               {31, &texts.peerSilent}});
+                               {31, &texts.peerSilent}, {35, &texts.networkMissing}});
     return texts;
 }
 

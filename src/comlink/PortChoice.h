@@ -66,8 +66,10 @@ struct PortProblemTexts {
     QString closedByPeer = QStringLiteral("%1: Verbindung vom Geräteserver beendet");
     // %2 the system's words
     QString peerSilent = QStringLiteral("%1: Gegenstelle antwortet nicht mehr (%2)");
+    // The network lines' module could not be loaded; %2 the loader's words.
+    QString networkMissing = QStringLiteral("%1: Netzleitungen nicht verfügbar (%2): Programm neu installieren");
 
-    // Entries 20 to 24 and 26 to 31 of section "portpicker"; text(section, ident) gives an
+    // Entries 20 to 24, 26 to 31 and 35 of section "portpicker"; text(section, ident) gives an
     // entry, empty or its own ident when missing.
     static PortProblemTexts fromLanguage(const std::function<QString(const QString &section, const QString &ident)> &text);
 };

@@ -3,15 +3,14 @@ target_sources(haltron_comlink_logic PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/QtSerialLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TelnetCodec.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NetworkAddress.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/NetworkLine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NetworkLineModule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DeviceLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IdleExchange.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LowLatency.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LineLights.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ControlLineWatch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ComPort.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PortChoice.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TelnetCodec.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/PortChoice.cpp)
 
 # The port window PortWindow and the parts of the link windows.
 add_library(haltron_comlink_ui STATIC
