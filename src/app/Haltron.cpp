@@ -78,17 +78,15 @@ Haltron::~Haltron() { unregisterPanelLamps(); }
 panels::SessionPanelWindow *Haltron::sessionPanel() { return m_panel.data(); }
 panels::LampWindow *Haltron::lampWindow() { return m_lampWindow.data(); }
 
-// The phone book is a dialog asked for when dialling: made then, in the place
-// the user left it, and once only, so never after the main window has gone.
+// The phone book is a dialog asked for when dialling: made then.
 comlink::PhoneBookWindow *Haltron::phoneBookWindow()
 {
-    if (m_phoneBookMade) return m_phoneBook.data();
-    m_phoneBookMade = true;
-    m_phoneBook = new comlink::PhoneBookWindow(&m_program.mainWindow());
-    m_phoneBook->setFileName(m_program.config().getPhoneBookFile());
-    m_phoneBook->setLanguage(&m_program.config());
-    if (m_places) m_places->track(*m_phoneBook, QStringLiteral("phoneBook"));
-    return m_phoneBook.data();
+    return toolWindow(m_phoneBook, QStringLiteral("phoneBook"), [this] {
+        auto *phoneBook = new comlink::PhoneBookWindow(&m_program.mainWindow());
+        phoneBook->setFileName(m_program.config().getPhoneBookFile());
+        phoneBook->setLanguage(&m_program.config());
+        return phoneBook;
+    });
 }
 protocol::QueueWindow *Haltron::queueWindow() { return m_queueWindow.data(); }
 protocol::LineDriverWindow *Haltron::lineDriverWindow() { return m_lineDriverWindow.data(); }
@@ -214,30 +212,27 @@ void Haltron::bindPortPicker(comlink::PortPicker &picker)
 }
 
 // The port window and the main window's small port dialog only look at the
-// line: each is made when first opened, in the place the user left it, and
-// once only, so never after the main window has gone.
+// line: each is made when first opened.
 comlink::PortWindow *Haltron::portWindow()
 {
-    if (m_portWindowMade) return m_portWindow.data();
-    m_portWindowMade = true;
-    m_portWindow = new comlink::PortWindow(m_port, m_timers, &m_program.mainWindow(), &m_program.config());
-    bindPortPicker(*m_portWindow->picker());
-    if (m_modem) {
-        m_portWindow->setModem(*m_modem);
-        m_portWindow->setFraming(m_framedLink);
-    }
-    if (m_places) m_places->track(*m_portWindow, PortWindowPlace);
-    return m_portWindow.data();
+    return toolWindow(m_portWindow, PortWindowPlace, [this] {
+        auto *window = new comlink::PortWindow(m_port, m_timers, &m_program.mainWindow(), &m_program.config());
+        bindPortPicker(*window->picker());
+        if (m_modem) {
+            window->setModem(*m_modem);
+            window->setFraming(m_framedLink);
+        }
+        return window;
+    });
 }
 
 comlink::PortPickerDialog *Haltron::portPickerDialog()
 {
-    if (m_portPickerMade) return m_portPicker.data();
-    m_portPickerMade = true;
-    m_portPicker = new comlink::PortPickerDialog(&m_program.mainWindow());
-    bindPortPicker(*m_portPicker->picker());
-    if (m_places) m_places->track(*m_portPicker, QStringLiteral("portPicker"));
-    return m_portPicker.data();
+    return toolWindow(m_portPicker, QStringLiteral("portPicker"), [this] {
+        auto *dialog = new comlink::PortPickerDialog(&m_program.mainWindow());
+        bindPortPicker(*dialog->picker());
+        return dialog;
+    });
 }
 
 // The monitor window comes last: it attaches to what the others offer.
@@ -450,9 +445,9 @@ void Haltron::setRemoteRoute()
             comlink::bindLinkLamp(m_panel->kavcomLamp(), m_port);
             comlink::bindLinkLamp(m_panel->modemLamp(), m_port);
         }
-        if (m_portWindow) {
-            m_portWindow->setModem(*m_modem);
-            m_portWindow->setFraming(m_framedLink);
+        if (comlink::PortWindow *window = m_portWindow.ifMade()) {
+            window->setModem(*m_modem);
+            window->setFraming(m_framedLink);
         }
     }
     m_line.setLinkMode(1);

@@ -22,6 +22,7 @@
 #include "session/RemoteSession.h"
 #include "sysmod/ParameterSet.h"
 #include "sysmod/ParameterSetTransfer.h"
+#include "widgets/MadeOnce.h"
 #include "widgets/WindowPlaces.h"
 
 #include <QPointer>
@@ -135,6 +136,16 @@ private:
     void batchDial(const QString &number);
     void createMonitor();
     void preparePortPickers();
+    // A tool window made at its first request, then kept in the place the user leaves it.
+    template<typename Window, typename Make>
+    Window *toolWindow(widgets::MadeOnce<Window> &once, const QString &place, Make make)
+    {
+        return once.get([&] {
+            Window *window = make();
+            if (m_places) m_places->track(*window, place);
+            return window;
+        });
+    }
     void bindPortPicker(comlink::PortPicker &picker);
     // [comport] device as the INI gives it; the port picker's choice may stand in for it.
     QString iniDevice();
@@ -201,12 +212,9 @@ private:
     // Windows, owned by the main window.
     QPointer<panels::SessionPanelWindow> m_panel;
     QPointer<panels::LampWindow> m_lampWindow;
-    QPointer<comlink::PortWindow> m_portWindow;
-    bool m_portWindowMade = false;
-    QPointer<comlink::PortPickerDialog> m_portPicker;
-    bool m_portPickerMade = false;
-    QPointer<comlink::PhoneBookWindow> m_phoneBook;
-    bool m_phoneBookMade = false;
+    widgets::MadeOnce<comlink::PortWindow> m_portWindow;
+    widgets::MadeOnce<comlink::PortPickerDialog> m_portPicker;
+    widgets::MadeOnce<comlink::PhoneBookWindow> m_phoneBook;
     QPointer<protocol::LineDriverWindow> m_lineDriverWindow;
     QPointer<protocol::QueueWindow> m_queueWindow;
     // The link as a batch visit uses it.
@@ -234,8 +242,7 @@ private:
     std::unique_ptr<monitorview::ReadingTabs> m_readingTabs;  // the "Ports" and "Statistik" tabs
     std::unique_ptr<monitorview::InfoTabs> m_infoTabs;
     monitor::SingleCommands m_singleCommands{m_channel};
-    QPointer<panels::DisplayMirrorWindow> m_lcdWindow;
-    bool m_lcdWindowMade = false;
+    widgets::MadeOnce<panels::DisplayMirrorWindow> m_lcdWindow;
     QPointer<monitorview::SysModTab> m_sysModTab;
     std::unique_ptr<group::GroupPoll> m_groupPoll;
     QPointer<groupview::GroupWindow> m_groupWindow;

@@ -67,7 +67,7 @@ void Haltron::showChosenMember()
         const QString lift =
             caption.isEmpty() ? QString() : core::languageText(&config, QStringLiteral("unit43"), 106, QStringLiteral("Aufzug")) + QLatin1Char(' ') + caption;
         m_program.mainWindow().setMemberText(lift);
-        if (m_lcdWindow) m_lcdWindow->setMemberCaption(caption);
+        if (panels::DisplayMirrorWindow *lcd = m_lcdWindow.ifMade()) lcd->setMemberCaption(caption);
         const QString tab = core::languageText(&config, QStringLiteral("unit43"), 68, QStringLiteral("SysMod"));
         m_monitorWindow->setTabCaption(monitorview::MonitorWindow::SysModTab, caption.isEmpty() ? tab : tab + QLatin1Char(' ') + caption);
     });
@@ -78,16 +78,16 @@ void Haltron::showChosenMember()
 // (no monitor) nor after the windows have gone.
 panels::DisplayMirrorWindow *Haltron::lcdWindow()
 {
-    if (m_lcdWindowMade || !m_monitorWindow) return m_lcdWindow.data();
-    m_lcdWindowMade = true;
-    const shell::Configuration &config = m_program.config();
-    m_lcdWindow = new panels::DisplayMirrorWindow(m_timers, m_channel, panels::DisplayMirror::hpzFromMachineType(config.readMachineType()),
-                                                  &m_program.mainWindow(), &config);
-    m_lcdWindow->hide();
-    QObject::connect(&m_lcdWindow->mirror(), &panels::DisplayMirror::logLine, m_lcdWindow, [](const QString &line) { core::reports().write(line); });
-    m_lcdWindow->setMemberCaption(monitor::memberCaption(m_channel.member()));
-    if (m_places) m_places->track(*m_lcdWindow, QStringLiteral("displayMirror"));
-    return m_lcdWindow.data();
+    if (!m_monitorWindow) return m_lcdWindow.ifMade();
+    return toolWindow(m_lcdWindow, QStringLiteral("displayMirror"), [this] {
+        const shell::Configuration &config = m_program.config();
+        auto *lcd = new panels::DisplayMirrorWindow(m_timers, m_channel, panels::DisplayMirror::hpzFromMachineType(config.readMachineType()),
+                                                    &m_program.mainWindow(), &config);
+        lcd->hide();
+        QObject::connect(&lcd->mirror(), &panels::DisplayMirror::logLine, lcd, [](const QString &line) { core::reports().write(line); });
+        lcd->setMemberCaption(monitor::memberCaption(m_channel.member()));
+        return lcd;
+    });
 }
 
 // The LCD start: the mirror polls through the queue beside the monitor's cycle.

@@ -82,7 +82,7 @@ void Haltron::MonitorSide::halt()
 // The quit sequence halts it before the queue stops, so no display request is left behind.
 void Haltron::MonitorSide::haltDisplayMirror()
 {
-    if (app.m_lcdWindow) app.m_lcdWindow->mirror().halt();
+    if (panels::DisplayMirrorWindow *lcd = app.m_lcdWindow.ifMade()) lcd->mirror().halt();
 }
 
 void Haltron::SessionLineSide::modemTestAndInit(session::TextProc onReady)

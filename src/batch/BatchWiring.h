@@ -6,6 +6,7 @@
 #include "shell/Configuration.h"
 #include "shell/MainController.h"
 #include "shell/MainWindow.h"
+#include "widgets/RoleColour.h"
 
 #include <QObject>
 #include <QPlainTextEdit>
@@ -37,9 +38,7 @@ inline void wireBatch(BatchProcess &run, shell::MainController &controller, coml
     QObject::connect(&run, &BatchProcess::reportReset, &window, [&window] {
         QPlainTextEdit *report = window.reportView();
         report->clear();
-        QPalette yellow = report->palette();
-        yellow.setColor(QPalette::Base, Qt::yellow);
-        report->setPalette(yellow);
+        widgets::setRoleColour(*report, QPalette::Base, Qt::yellow);
     });
     // The visit names its run in German; the title takes the words of the language file.
     QObject::connect(&run, &BatchProcess::captionChanged, &window, [&window, &config](QString caption) {

@@ -1,5 +1,7 @@
 #include "PhoneBookWindow.h"
 
+#include "widgets/RoleColour.h"
+
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -59,9 +61,7 @@ PhoneBookWindow::PhoneBookWindow(QWidget *mainWindow) : QDialog(mainWindow)
     m_numberField = new QLineEdit(this);
     m_messageLabel = new QLabel(this);
     m_messageLabel->setWordWrap(true);
-    QPalette red = m_messageLabel->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    m_messageLabel->setPalette(red);
+    widgets::setRoleColour(*m_messageLabel, QPalette::WindowText, Qt::red);
     m_cancelButton = new QPushButton(this);
     m_saveButton = new QPushButton(this);
     m_dialButton = new QPushButton(this);

@@ -28,9 +28,7 @@ PortsTab::PortsTab(monitor::PortReader &reader, const shell::Configuration &conf
     : MadeOnFirstShow(parent), m_reader(reader), m_config(config), m_clock(clock)
 {
     connect(&m_reader, &monitor::PortReader::valuesRead, this, [this] { showValues(); });
-    connect(&m_reader, &monitor::PortReader::waitingChanged, this, [this](bool waiting) {
-        if (made()) m_blink->setLampColour(waiting ? core::colour::Green : core::colour::Silver);
-    });
+    connect(&m_reader, &monitor::PortReader::waitingChanged, this, [this](bool waiting) { showWaiting(waiting); });
 }
 
 void PortsTab::make()
@@ -50,7 +48,6 @@ void PortsTab::make()
 
     auto *buttons = new QHBoxLayout;
     m_blink = new widgets::Lamp;
-    m_blink->setLampColour(m_reader.readReady() ? core::colour::Silver : core::colour::Green);
     m_readButton = new QPushButton(core::languageText(&m_config, WindowSection, 86, QStringLiteral("Ports lesen")));
     m_saveButton = new QPushButton(core::languageText(&m_config, WindowSection, 78, QStringLiteral("sichern")));
     buttons->addWidget(m_blink);
@@ -61,6 +58,7 @@ void PortsTab::make()
 
     connect(m_readButton, &QPushButton::clicked, this, [this] { m_reader.readPorts(); });
     connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
+    showWaiting(!m_reader.readReady());
     showValues();
 }
 
@@ -70,6 +68,11 @@ PortGroupBox *PortsTab::portBox(int port)
 {
     ensureMade();
     return port >= 0 && port < monitor::PortReader::PortCount ? m_boxes[size_t(port)] : nullptr;
+}
+
+void PortsTab::showWaiting(bool waiting)
+{
+    if (made()) m_blink->setLampColour(waiting ? core::colour::Green : core::colour::Silver);
 }
 
 void PortsTab::showValues()

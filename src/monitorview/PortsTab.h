@@ -3,7 +3,6 @@
 #include "core/FileWrite.h"
 #include "monitor/PortReader.h"
 #include "shell/SaveFileChoice.h"
-
 #include "widgets/MadeOnFirstShow.h"
 
 #include <QWidget>
@@ -63,6 +62,7 @@ signals:
 private:
     // Most sessions never open this tab: its two hundred controls wait for it.
     void make() override;
+    void showWaiting(bool waiting);
     void showValues();
 
     monitor::PortReader &m_reader;

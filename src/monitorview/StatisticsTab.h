@@ -1,7 +1,6 @@
 #pragma once
 
 #include "monitor/StatisticsControl.h"
-
 #include "widgets/MadeOnFirstShow.h"
 
 #include <QWidget>

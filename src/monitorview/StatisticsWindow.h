@@ -2,10 +2,9 @@
 
 #include "core/FileWrite.h"
 #include "monitor/StatisticsReader.h"
-
-#include <QImage>
 #include "widgets/MadeOnFirstShow.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <functional>

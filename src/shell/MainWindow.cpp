@@ -4,6 +4,7 @@
 #include "core/LanguageEntries.h"
 #include "widgets/Banner.h"
 #include "widgets/CrossIcon.h"
+#include "widgets/RoleColour.h"
 
 #include <QCloseEvent>
 #include <QResizeEvent>
@@ -98,9 +99,7 @@ MainWindow::MainWindow(MainController &controller, const Configuration &config, 
     m_batchGauge = new QProgressBar;
     m_batchGauge->setFixedWidth(ReportWidth);
     m_batchGauge->setMaximumHeight(16);
-    QPalette navy = m_batchGauge->palette();
-    navy.setColor(QPalette::Highlight, QColor(0x00, 0x00, 0x80));
-    m_batchGauge->setPalette(navy);
+    widgets::setRoleColour(*m_batchGauge, QPalette::Highlight, QColor(0x00, 0x00, 0x80));
     m_batchGauge->hide();
     // The row keeps its height while its fields come and go, so nothing above jumps.
     auto *bottomRow = new QWidget;

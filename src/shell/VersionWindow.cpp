@@ -1,5 +1,7 @@
 #include "VersionWindow.h"
 
+#include "widgets/RoleColour.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -28,10 +30,7 @@ VersionWindow::VersionWindow(QWidget *host, const Configuration &config, std::fu
     QFont courier(QStringLiteral("Courier New"), 9);
     courier.setStyleHint(QFont::TypeWriter);
     m_versionLines->setFont(courier);
-    // A palette, not a style sheet: the first style sheet alone costs a good part of the start.
-    QPalette purple = m_versionLines->palette();
-    purple.setColor(QPalette::Text, QColor(0x80, 0x00, 0x80));
-    m_versionLines->setPalette(purple);
+    widgets::setRoleColour(*m_versionLines, QPalette::Text, QColor(0x80, 0x00, 0x80));
     m_versionLines->setPlainText(info.lines.join(QLatin1Char('\n')));
     layout->addWidget(m_versionLines);
 
