@@ -1,0 +1,1 @@
+// The target that makes the tests' precompiled header (tests/CMakeLists.txt).
