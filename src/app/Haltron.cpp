@@ -296,7 +296,7 @@ void Haltron::createGroupOverview()
 {
     shell::Configuration &config = m_program.config();
     m_groupPoll = std::make_unique<group::GroupPoll>(m_timers, m_channel, monitor::MonitorTextLists::fromLanguage(config.languageIni()));
-    m_groupWindow = new groupview::GroupWindow(*m_groupPoll, &config, &m_program.mainWindow());
+    m_groupWindow = new groupview::GroupWindow(*m_groupPoll, m_timers, &config, &m_program.mainWindow());
     groupview::wireGroupOverview(*m_groupPoll, *m_groupWindow, *m_monitor, *m_monitorWindow, *m_infoTabs, m_channel);
 }
 

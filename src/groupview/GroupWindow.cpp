@@ -3,6 +3,7 @@
 #include "GroupPicture.h"
 #include "GroupTraceView.h"
 #include "core/LanguageEntries.h"
+#include "core/Timer.h"
 #include "group/GroupPoll.h"
 
 #include <QFileDialog>
@@ -14,8 +15,12 @@
 
 namespace groupview {
 
-GroupWindow::GroupWindow(group::GroupPoll &poll, const core::LanguageTexts *texts, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_poll(poll), m_texts(texts)
+namespace {
+constexpr int RepaintGatherMs = 250;  // half the states' interval: no answer waits longer to be seen
+}  // namespace
+
+GroupWindow::GroupWindow(group::GroupPoll &poll, core::TimerFactory &timers, const core::LanguageTexts *texts, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_poll(poll), m_texts(texts), m_repaint(timers.createTimer())
 {
     setWindowTitle(text(1, "Gruppe"));
     m_picture = new GroupPicture(poll, texts);
@@ -34,10 +39,20 @@ GroupWindow::GroupWindow(group::GroupPoll &poll, const core::LanguageTexts *text
     resize(640, 620);
 
     connect(m_save, &QPushButton::clicked, this, &GroupWindow::saveClicked);
-    const auto repaint = [this] { m_picture->update(); m_trace->update(); };
-    connect(&poll, &group::GroupPoll::stateChanged, this, repaint);
-    connect(&poll, &group::GroupPoll::callsChanged, m_picture, qOverload<>(&QWidget::update));
-    connect(&poll, &group::GroupPoll::answeringChanged, m_picture, qOverload<>(&QWidget::update));
+    // The lifts answer in turn, a dozen times a second in all: painting the
+    // whole picture for each answer would cost more than the polling itself.
+    m_repaint->setSingleShot(true);
+    m_repaint->setInterval(RepaintGatherMs);
+    m_repaint->setCallback([this] {
+        m_picture->update();
+        m_trace->update();
+    });
+    const auto repaintSoon = [this] {
+        if (!m_repaint->isActive()) m_repaint->start();
+    };
+    connect(&poll, &group::GroupPoll::stateChanged, this, repaintSoon);
+    connect(&poll, &group::GroupPoll::callsChanged, this, repaintSoon);
+    connect(&poll, &group::GroupPoll::answeringChanged, this, repaintSoon);
     const auto columnsChanged = [this] {
         m_picture->updateGeometry();
         m_picture->update();
@@ -46,6 +61,8 @@ GroupWindow::GroupWindow(group::GroupPoll &poll, const core::LanguageTexts *text
     connect(&poll, &group::GroupPoll::membersRead, this, columnsChanged);
     connect(&poll, &group::GroupPoll::memberFound, this, columnsChanged);
 }
+
+GroupWindow::~GroupWindow() = default;
 
 QString GroupWindow::text(int number, const char *builtIn) const
 {

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 #include <functional>
 
 class QLabel;
@@ -9,6 +11,8 @@ class QPushButton;
 
 namespace core {
 class LanguageTexts;
+class Timer;
+class TimerFactory;
 }
 namespace group {
 class GroupPoll;
@@ -25,7 +29,8 @@ class GroupTraceView;
 class GroupWindow : public QWidget {
     Q_OBJECT
 public:
-    GroupWindow(group::GroupPoll &poll, const core::LanguageTexts *texts, QWidget *parent = nullptr);
+    GroupWindow(group::GroupPoll &poll, core::TimerFactory &timers, const core::LanguageTexts *texts, QWidget *parent = nullptr);
+    ~GroupWindow() override;
 
     GroupPicture *picture() const { return m_picture; }
     GroupTraceView *traceView() const { return m_trace; }
@@ -55,6 +60,7 @@ private:
     GroupTraceView *m_trace;
     QLabel *m_status;
     QPushButton *m_save;
+    std::unique_ptr<core::Timer> m_repaint;  // gathers the answers of a moment into one repaint
 };
 
 }  // namespace groupview

@@ -28,7 +28,7 @@ struct GroupWindowTest : ::testing::Test, AppFirst {
     LocalLinkFixture link{sim::InstallationSetup{.lifts = 4, .floors = 8, .seed = 2}};
     core::IniFile language{QStringLiteral(HALTRON_DATA_DIR "/haltron_de.lng")};
     group::GroupPoll poll{link.time, link.channel, monitor::MonitorTextLists::fromLanguage(language)};
-    groupview::GroupWindow window{poll, nullptr};
+    groupview::GroupWindow window{poll, link.time, nullptr};
     groupview::GroupPicture &picture = *window.picture();
 
     void SetUp() override
@@ -132,6 +132,32 @@ TEST_F(GroupWindowTest, SilentMemberGreysOutAndComesBack)
     if (const QString shots = qEnvironmentVariable("HALTRON_SHOTS_DIR"); !shots.isEmpty())
         window.grab().save(shots + QStringLiteral("/haltron-group.png"));
     ASSERT_TRUE(link.runUntil([&] { return poll.member(3)->answering; }, 15000));
+}
+
+// The lifts answer a dozen times a second; painting the picture for each
+// answer cost more than the polling. What arrives in a moment is painted once.
+TEST_F(GroupWindowTest, TheAnswersOfAMomentArePaintedOnce)
+{
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    picture.installEventFilter(&counter);
+    int answers = 0;
+    QObject::connect(&poll, &group::GroupPoll::stateChanged, [&] { ++answers; });
+    QObject::connect(&poll, &group::GroupPoll::callsChanged, [&] { ++answers; });
+    constexpr int RunMs = 5000, GatherMs = 250;
+    for (int ms = 0; ms < RunMs; ms += 10) {
+        link.time.advance(10);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GE(answers, 50);
+    EXPECT_GE(counter.paints, RunMs / GatherMs / 2) << "the picture stays live";
+    EXPECT_LE(counter.paints, RunMs / GatherMs + 1);
 }
 
 TEST_F(GroupWindowTest, ClosingEndsThePollingAndTheTraceSavesAsPng)
