@@ -3,7 +3,6 @@
 #include "GroupPicture.h"
 #include "GroupTraceView.h"
 #include "core/LanguageEntries.h"
-#include "core/Timer.h"
 #include "group/GroupPoll.h"
 
 #include <QFileDialog>
@@ -20,7 +19,8 @@ constexpr int RepaintGatherMs = 250;  // half the states' interval: no answer wa
 }  // namespace
 
 GroupWindow::GroupWindow(group::GroupPoll &poll, core::TimerFactory &timers, const core::LanguageTexts *texts, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_poll(poll), m_texts(texts), m_repaint(timers.createTimer())
+    : QWidget(parent, Qt::Window), m_poll(poll), m_texts(texts),
+      m_repaint(*this, timers, [this] { m_picture->update(); m_trace->update(); }, RepaintGatherMs)
 {
     setWindowTitle(text(1, "Gruppe"));
     m_picture = new GroupPicture(poll, texts);
@@ -41,15 +41,7 @@ GroupWindow::GroupWindow(group::GroupPoll &poll, core::TimerFactory &timers, con
     connect(m_save, &QPushButton::clicked, this, &GroupWindow::saveClicked);
     // The lifts answer in turn, a dozen times a second in all: painting the
     // whole picture for each answer would cost more than the polling itself.
-    m_repaint->setSingleShot(true);
-    m_repaint->setInterval(RepaintGatherMs);
-    m_repaint->setCallback([this] {
-        m_picture->update();
-        m_trace->update();
-    });
-    const auto repaintSoon = [this] {
-        if (!m_repaint->isActive()) m_repaint->start();
-    };
+    const auto repaintSoon = [this] { m_repaint.schedule(); };
     connect(&poll, &group::GroupPoll::stateChanged, this, repaintSoon);
     connect(&poll, &group::GroupPoll::callsChanged, this, repaintSoon);
     connect(&poll, &group::GroupPoll::answeringChanged, this, repaintSoon);
@@ -61,8 +53,6 @@ GroupWindow::GroupWindow(group::GroupPoll &poll, core::TimerFactory &timers, con
     connect(&poll, &group::GroupPoll::membersRead, this, columnsChanged);
     connect(&poll, &group::GroupPoll::memberFound, this, columnsChanged);
 }
-
-GroupWindow::~GroupWindow() = default;
 
 QString GroupWindow::text(int number, const char *builtIn) const
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QWidget>
+#include "comlink/WindowParts.h"
 
-#include <memory>
+#include <QWidget>
 
 #include <functional>
 
@@ -11,8 +11,6 @@ class QPushButton;
 
 namespace core {
 class LanguageTexts;
-class Timer;
-class TimerFactory;
 }
 namespace group {
 class GroupPoll;
@@ -30,7 +28,6 @@ class GroupWindow : public QWidget {
     Q_OBJECT
 public:
     GroupWindow(group::GroupPoll &poll, core::TimerFactory &timers, const core::LanguageTexts *texts, QWidget *parent = nullptr);
-    ~GroupWindow() override;
 
     GroupPicture *picture() const { return m_picture; }
     GroupTraceView *traceView() const { return m_trace; }
@@ -60,7 +57,7 @@ private:
     GroupTraceView *m_trace;
     QLabel *m_status;
     QPushButton *m_save;
-    std::unique_ptr<core::Timer> m_repaint;  // gathers the answers of a moment into one repaint
+    comlink::RefreshThrottle m_repaint;
 };
 
 }  // namespace groupview
