@@ -53,7 +53,7 @@ QString cpuText(const CpuTimes &cpu, double wall)
 Operation request(core::Channel &channel, const QByteArray &telegram)
 {
     return [&channel, telegram](const Done &done) {
-        if (!channel.put(16, [done](const QByteArray &) { done(); }, telegram)) done();
+        if (!channel.put(16, [done](const QByteArray &) { done(); }, telegram, [done] { done(); })) done();
     };
 }
 

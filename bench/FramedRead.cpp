@@ -47,7 +47,7 @@ struct FramedStack {
         port.setConfiguredDevice(device);
         queue.setMode(1);
         queue.setRoute(&route);
-        protocol::flushOnLinkLoss(queue, port);
+        protocol::endWithTheLink(queue, channel, port);
     }
     ~FramedStack() { port.portHalt(); }
 

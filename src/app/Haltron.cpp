@@ -64,7 +64,7 @@ Haltron::Haltron(core::TimerFactory &timers)
       m_program(timers, shell::MainPartners{&m_monitorSide, &m_portSide, &m_queueSide, &m_sessionSide, &m_portSide}, &m_programSide)
 {
     protocol::connectLineToQueue(m_line, m_queue, m_channel);
-    protocol::flushOnLinkLoss(m_queue, m_port);
+    protocol::endWithTheLink(m_queue, m_channel, m_port);
     m_line.setVersionSource(&m_commandLibrary);
 
     sysmod::wireParameterSetTransfer(m_sysMod, m_sysModTransfer);
@@ -121,10 +121,33 @@ void Haltron::createWindows()
     m_program.setWindowPlaces(m_places);
     m_program.createWindows();
     wireMain();
+    wireLineOwner();
     if (m_monitor) wireMonitorEvents();
     if (m_program.config().batchRequested()) createBatch();
     startRecording();
     placeToolWindows();
+}
+
+void Haltron::wireLineOwner()
+{
+    shell::MainController &controller = m_program.controller();
+    QObject::connect(&m_channel, &protocol::ControllerChannel::interruptRefused, &controller, [this](const QString &what) {
+        const QString refusal = m_program.config().languageText(QStringLiteral("write"), 10).arg(what);
+        core::reports().write(refusal);
+        m_program.controller().showMessageField(refusal);
+    });
+    m_program.mainWindow().mayCutWrite = [this] { return mayCutWrite(); };
+    if (m_panel) m_panel->mayCutWrite = [this] { return mayCutWrite(); };
+}
+
+// Asked before a hang-up, closing the port or the end of the program; No is the default.
+bool Haltron::mayCutWrite()
+{
+    if (!m_channel.writing()) return true;
+    const QString question = m_program.config().languageText(QStringLiteral("write"), 11).arg(m_channel.writeName());
+    return QMessageBox::question(&m_program.mainWindow(), QString(), question, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No)
+           == QMessageBox::Yes;
 }
 
 // "/r=file" (a batch visit's switch) or [record] dir= records the session from its start; the
@@ -164,7 +187,9 @@ void Haltron::createToolWindows(QWidget *mainWindow)
 {
     shell::Configuration &config = m_program.config();
     shell::MainController &controller = m_program.controller();
-    m_panel = new panels::SessionPanelWindow(m_timers, &config, false, mainWindow);
+    // The details (framed link, modem, external line) shown from the start, or after a click on the status.
+    const bool details = config.mainIni().readBool(QStringLiteral("modem"), QStringLiteral("paneldetails"), false);
+    m_panel = new panels::SessionPanelWindow(m_timers, &config, details, mainWindow);
     m_panel->hide();
     QObject::connect(&m_panel->logic(), &panels::SessionPanel::dialling, m_panel, [&config](const QString &line) {
         if (shell::LogonLogFile *log = config.logOnLog()) log->write(line);
@@ -179,7 +204,7 @@ void Haltron::createToolWindows(QWidget *mainWindow)
     controller.registerShutdownProc([this] { stopSession(); });
 
     m_lineDriverWindow = new protocol::LineDriverWindow(m_line, m_timers, mainWindow, &config);
-    m_queueWindow = new protocol::QueueWindow(m_queue, mainWindow, &config);
+    m_queueWindow = new protocol::QueueWindow(m_queue, m_channel, mainWindow, &config);
     preparePortPickers();
     if (!config.batchRequested()) createMonitor();
 }
@@ -217,10 +242,11 @@ comlink::PortWindow *Haltron::portWindow()
 {
     return toolWindow(m_portWindow, PortWindowPlace, [this] {
         auto *window = new comlink::PortWindow(m_port, m_timers, &m_program.mainWindow(), &m_program.config());
+        window->mayCutWrite = [this] { return mayCutWrite(); };
         bindPortPicker(*window->picker());
         if (m_modem) {
             window->setModem(*m_modem);
-            window->setFraming(m_framedLink);
+            window->setFraming(m_framedLink, m_channel);
         }
         return window;
     });
@@ -243,7 +269,7 @@ void Haltron::createMonitor()
     const core::IniFile &ini = config.mainIni();
     m_faultLog = std::make_unique<monitor::FaultLog>(m_channel, m_timers.clock(), config.getErrorFile(),
                                                      monitor::FaultListTexts::fromLanguage(config.languageIni()));
-    m_monitorLinks = std::make_unique<monitorview::MonitorLinks>(m_queue, m_port, m_framedLink, [this] { stopSession(); });
+    m_monitorLinks = std::make_unique<monitorview::MonitorLinks>(m_queue, m_channel, m_port, [this] { stopSession(); });
     m_monitorHost = std::make_unique<monitorview::MainWindowHost>(controller, m_program.mainWindow(), config);
     const monitor::MonitorPartners partners{m_channel,    *m_monitorLinks, *m_monitorLinks, *m_monitorLinks,
                                             *m_faultLog,  *m_monitorHost,  config,          core::reports()};
@@ -447,7 +473,7 @@ void Haltron::setRemoteRoute()
         }
         if (comlink::PortWindow *window = m_portWindow.ifMade()) {
             window->setModem(*m_modem);
-            window->setFraming(m_framedLink);
+            window->setFraming(m_framedLink, m_channel);
         }
     }
     m_line.setLinkMode(1);

@@ -154,6 +154,10 @@ private:
     void wireMonitorEvents();
     // HaltronTestTabs.cpp: the display mirror, the "SysMod" tab and the test buttons.
     void wireTestTabs();
+    // A write to the controller holds the line: refusals are shown, and the
+    // windows that could cut it ask first.
+    void wireLineOwner();
+    bool mayCutWrite();
     // The lift every request goes to, named in the status bar, the display mirror and the "SysMod" tab.
     void showChosenMember();
 

@@ -37,7 +37,7 @@ void Haltron::wireTestTabs()
     shell::Configuration &config = m_program.config();
     monitorview::MonitorWindow &window = *m_monitorWindow;
     QObject::connect(&window, &monitorview::MonitorWindow::lcdClicked, &window, [this] { openLcd(); });
-    QObject::connect(&window, &monitorview::MonitorWindow::flushClicked, &window, [this] { m_queue.transferFlush(); });
+    QObject::connect(&window, &monitorview::MonitorWindow::flushClicked, &window, [this] { m_channel.flush(); });
 
     auto *tests = new monitorview::TestTabControls(m_singleCommands, {*m_monitor, *m_monitorLinks, *m_monitorHost, &config});
     using monitorview::TestTabControls;
@@ -67,7 +67,10 @@ void Haltron::showChosenMember()
         const QString lift =
             caption.isEmpty() ? QString() : core::languageText(&config, QStringLiteral("unit43"), 106, QStringLiteral("Aufzug")) + QLatin1Char(' ') + caption;
         m_program.mainWindow().setMemberText(lift);
-        if (panels::DisplayMirrorWindow *lcd = m_lcdWindow.ifMade()) lcd->setMemberCaption(caption);
+        if (panels::DisplayMirrorWindow *lcd = m_lcdWindow.ifMade()) {
+            lcd->setMemberCaption(caption);
+            lcd->mirror().startAfresh();
+        }
         const QString tab = core::languageText(&config, QStringLiteral("unit43"), 68, QStringLiteral("SysMod"));
         m_monitorWindow->setTabCaption(monitorview::MonitorWindow::SysModTab, caption.isEmpty() ? tab : tab + QLatin1Char(' ') + caption);
     });

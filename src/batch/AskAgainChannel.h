@@ -22,7 +22,7 @@ public:
         const std::weak_ptr<bool> alive = m_alive;
         request.onDropped = [this, alive, member, again = request] {
             if (const auto a = alive.lock(); !a || !*a) return;
-            if (!putTo(member, again) && again.onDropped) again.onDropped();
+            if (!putTo(member, again)) again.onDropped();
         };
         return m_inner.putTo(member, std::move(request));
     }

@@ -241,12 +241,12 @@ void BatchProcess::put(int answerLength, void (BatchProcess::*handler)(const QBy
                        const QByteArray &telegram)
 {
     const std::weak_ptr<bool> alive = m_alive;
-    // A refused request leaves the watchdog to end the run.
+    // A refused or dropped request leaves the watchdog to end the run.
     m_readingChannel.put(answerLength,
                          [this, alive, handler](const QByteArray &answer) {
                              if (const auto a = alive.lock(); a && *a) (this->*handler)(answer);
                          },
-                         telegram);
+                         telegram, core::DropProc::nothingWaits());
 }
 
 // The greeting is asked once: it is answered exactly F1 01 or it is repeated anyway.
@@ -257,7 +257,7 @@ void BatchProcess::greet(int answerLength)
                         [this, alive](const QByteArray &answer) {
                             if (const auto a = alive.lock(); a && *a) helloAnswer(answer);
                         },
-                        core::bytes({0xF1, 0x00}));
+                        core::bytes({0xF1, 0x00}), core::DropProc::nothingWaits());  // the watchdog ends the run
 }
 
 // A reading's value line; its error line instead when no two answers agreed.
@@ -336,7 +336,7 @@ void BatchProcess::versionAnswer(const QByteArray &answer)
     const std::weak_ptr<bool> alive = m_alive;
     monitor::readTripCounter(m_readingChannel, [this, alive](const QString &text) {
         if (const auto a = alive.lock(); a && *a) tripAnswer(text);
-    });
+    }, core::DropProc::nothingWaits());  // the watchdog ends the run
 }
 
 void BatchProcess::tripAnswer(const QString &text)
@@ -457,7 +457,7 @@ void BatchProcess::processGroupList(const QString &list)
         [this, alive](const QString &text) {
             if (const auto a = alive.lock(); a && *a) groupSelected(text);
         },
-        next.member);
+        next.member, core::DropProc::nothingWaits());  // the watchdog ends the run
 }
 
 void BatchProcess::groupSelected(const QString &text)

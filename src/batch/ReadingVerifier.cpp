@@ -52,9 +52,7 @@ bool ReadingVerifier::ask(const std::shared_ptr<Tally> &tally)
                                             [this, alive, tally](const QByteArray &answer) {
                                                 if (const auto a = alive.lock(); a && *a) answered(tally, answer);
                                             },
-                                            [tally] {
-                                                if (tally->request.onDropped) tally->request.onDropped();
-                                            }});
+                                            [tally] { tally->request.onDropped(); }});
 }
 
 void ReadingVerifier::answered(const std::shared_ptr<Tally> &tally, const QByteArray &answer)

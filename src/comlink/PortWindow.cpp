@@ -58,7 +58,9 @@ PortWindow::PortWindow(ComPort &port, core::TimerFactory &timers, QWidget *paren
     portColumn->addLayout(portRow);
     addButton(portRow, QStringLiteral("COM1"), [this] { m_port.openPort(1); });
     addButton(portRow, QStringLiteral("COM2"), [this] { m_port.openPort(2); });
-    addButton(portRow, QStringLiteral("CLOSE"), [this] { m_port.closePort(); });
+    addButton(portRow, QStringLiteral("CLOSE"), [this] {
+        if (!mayCutWrite || mayCutWrite()) m_port.closePort();
+    });
     m_comOpenPanel = new widgets::Lamp(m_portGroup);
     portRow->addWidget(m_comOpenPanel);
     m_comPortLabel = new QLabel(m_portGroup);
@@ -77,20 +79,23 @@ PortWindow::PortWindow(ComPort &port, core::TimerFactory &timers, QWidget *paren
     root->addLayout(sendRow);
 
     auto *framedRow = new QHBoxLayout;
-    const QList<QPair<QString, QByteArray>> framed{
-        {QStringLiteral("ZBL/F100"), core::bytes({0xF1, 0x00})},
-        {QStringLiteral("ZBL/F101"), core::bytes({0xF1, 0x01})},
-        {QStringLiteral("ZBL/F140"), core::bytes({0xF1, 0x40})},
-        {QStringLiteral("GRP/0 F100"), core::bytes({0xF0, 0x10, 0x70, 0x00, 0xF1, 0x00})},
-        {QStringLiteral("GRP/1 F100"), core::bytes({0xF0, 0x10, 0x70, 0x01, 0xF1, 0x00})},
+    struct Framed {
+        QString caption;
+        QByteArray telegram;
+        int answerLength;
     };
-    for (const auto &[caption, payload] : framed)
-        m_framedButtons << addButton(framedRow, caption, [this, payload = payload] { sendFramed(payload); });
-    m_framedButtons << addButton(framedRow, QStringLiteral("030C0513"), [this] {
-        if (m_sendFramed) m_sendFramed(core::bytes({0x03, 0x0C, 0x05, 0x13}));
-    });
+    const QList<Framed> framed{
+        {QStringLiteral("ZBL/F100"), core::bytes({0xF1, 0x00}), 2},
+        {QStringLiteral("ZBL/F101"), core::bytes({0xF1, 0x01}), 16},
+        {QStringLiteral("ZBL/F140"), core::bytes({0xF1, 0x40}), 9},
+        {QStringLiteral("GRP/0 F100"), core::bytes({0xF0, 0x10, 0x70, 0x00, 0xF1, 0x00}), 2},
+        {QStringLiteral("GRP/1 F100"), core::bytes({0xF0, 0x10, 0x70, 0x01, 0xF1, 0x00}), 2},
+    };
+    for (const Framed &f : framed)
+        m_framedButtons << addButton(framedRow, f.caption, [this, f] { sendFramed(f.telegram, f.answerLength); });
+    m_framedButtons << addButton(framedRow, QStringLiteral("030C0513"), [this] { sendNotification(); });
     m_framedButtons << addButton(framedRow, QStringLiteral("NC/RESET"), [this] {
-        if (m_framingReset) m_framingReset();
+        if (m_framing) m_framing->kavcomReset();
     });
     for (QPushButton *b : m_framedButtons) b->setEnabled(false);
     root->addLayout(framedRow);
@@ -158,43 +163,39 @@ PortWindow::~PortWindow()
     unbindLinkLamp(*m_linkLed, m_port);
 }
 
-void PortWindow::setFraming(FramedSend send, std::function<void(const QByteArray &)> sendFramed,
-                            std::function<void()> reset)
+void PortWindow::setFraming(FramedLink &link, core::Channel &channel)
 {
-    m_framedSend = std::move(send);
-    m_sendFramed = std::move(sendFramed);
-    m_framingReset = std::move(reset);
-    const bool ready = bool(m_framedSend);
-    for (QPushButton *b : m_framedButtons) b->setEnabled(ready);
+    m_framing = &link;
+    m_channel = &channel;
+    for (QPushButton *b : m_framedButtons) b->setEnabled(true);
 }
 
-void PortWindow::setFraming(FramedLink &link)
+void PortWindow::sendFramed(const QByteArray &telegram, int answerLength)
 {
-    const QPointer<PortWindow> window(this);
-    setFraming(
-        [&link](const QByteArray &payload, FramedAnswer onAnswer) {
-            link.kavcomSend(payload, [onAnswer = std::move(onAnswer)](const QByteArray &answer) {
-                onAnswer(answer.startsWith("<ERROR>"), answer);
-            });
-        },
-        // The notification has no answer frame: the layer is free again as soon
-        // as the far end acknowledges it, instead of waiting out the answer time-out.
-        [&link, window](const QByteArray &frame) {
-            link.sendNoAnswer(frame, [window](const QString &text) {
-                if (window) window->setStatus(text);
-            });
-        },
-        [&link] { link.kavcomReset(); });
-}
-
-void PortWindow::sendFramed(const QByteArray &payload)
-{
-    if (!m_framedSend) return;
+    if (!m_channel) return;
     // Through the view, so the next repaint does not put an older status back;
     // the answer may come after the window is gone.
     const QPointer<PortWindow> window(this);
-    m_framedSend(payload, [window](bool error, const QByteArray &answer) {
+    const auto show = [window](bool error, const QByteArray &answer) {
         if (window) window->setStatus(QStringLiteral("error=%1 %2").arg(int(error)).arg(ComPort::printableText(answer)));
+    };
+    // The group buttons carry their own prefix: they go to the line as they
+    // are, whichever lift is chosen; the others go to the chosen one.
+    const bool routed = core::byteAt(telegram, 0) == 0xF0;
+    const bool queued = m_channel->putTo(routed ? core::Channel::Unrouted : m_channel->member(),
+                                         {telegram, answerLength, [show](const QByteArray &a) { show(false, a); },
+                                          [show] { show(true, QByteArray()); }});
+    if (!queued) show(true, QByteArray());
+}
+
+void PortWindow::sendNotification()
+{
+    if (!m_framing) return;
+    // The notification has no answer frame: the layer is free again as soon
+    // as the far end acknowledges it, instead of waiting out the answer time-out.
+    const QPointer<PortWindow> window(this);
+    m_framing->sendNoAnswer(core::bytes({0x03, 0x0C, 0x05, 0x13}), [window](const QString &text) {
+        if (window) window->setStatus(text);
     });
 }
 

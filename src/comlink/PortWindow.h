@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Channel.h"
+
 #include "comlink/ComPort.h"
 #include "widgets/Lamp.h"
 #include "comlink/LineLights.h"
@@ -27,21 +29,18 @@ class ModemControl;
 // buttons, lamps, status texts and traffic list.
 class PortWindow : public QWidget {
 public:
-    // Framed test telegrams go through the framing layer, which another unit provides.
-    using FramedAnswer = std::function<void(bool error, const QByteArray &answer)>;
-    using FramedSend = std::function<void(const QByteArray &payload, FramedAnswer onAnswer)>;
-
     // Without texts the built-in German captions.
     PortWindow(ComPort &port, core::TimerFactory &timers, QWidget *parent = nullptr, const core::LanguageTexts *texts = nullptr);
     ~PortWindow() override;
 
-    // Installs the framing layer's operations; the framed buttons stay disabled until then.
-    void setFraming(FramedSend send, std::function<void(const QByteArray &framed)> sendFramed,
-                    std::function<void()> reset);
+    // Asked before CLOSE while a write to the controller holds the line;
+    // true: close. Unset, nothing is asked.
+    std::function<bool()> mayCutWrite;
 
-    // The same through the framing layer itself: the test telegrams as requests,
-    // the notification "030C0513" one-way.
-    void setFraming(FramedLink &link);
+    // The framed buttons, disabled until then: the test telegrams are requests
+    // through the channel, as every request to the controller; the notification
+    // "030C0513" and "NC/RESET" belong to the framing layer itself.
+    void setFraming(FramedLink &link, core::Channel &channel);
 
     // Adds the modem group with its test buttons.
     void setModem(ModemControl &modem);
@@ -64,7 +63,8 @@ private:
     {
         return comlink::addActionButton(this, layout, text, std::move(action));
     }
-    void sendFramed(const QByteArray &payload);
+    void sendFramed(const QByteArray &payload, int answerLength);
+    void sendNotification();
     void refresh();
     void refreshLights();
     void abortProgram();
@@ -78,9 +78,8 @@ private:
     const core::LanguageTexts *m_texts;
     RefreshThrottle m_refresh;
     LineLights m_lights;
-    FramedSend m_framedSend;
-    std::function<void(const QByteArray &)> m_sendFramed;
-    std::function<void()> m_framingReset;
+    FramedLink *m_framing = nullptr;
+    core::Channel *m_channel = nullptr;
     QList<QPushButton *> m_framedButtons;
     QStringList m_pendingMemo;
 

@@ -249,7 +249,8 @@ bool GroupPoll::placeLandingCall(int floor, int side, int mode)
                                 // The group gave it to one of its lifts: every lift's lamps are asked.
                                 if (current() && callAccepted(a)) callsDueNow(-1);
                             },
-                            {}});
+                            // Dropped: the lamps are asked again, so none shows a call the group never got.
+                            [this, current = current()] { if (current()) callsDueNow(-1); }});
 }
 
 bool GroupPoll::placeCarCall(int member, int floor, int side)
@@ -258,7 +259,7 @@ bool GroupPoll::placeCarCall(int member, int floor, int side)
                                     [this, current = current(), member](const QByteArray &a) {
                                         if (current() && callAccepted(a)) callsDueNow(member);
                                     },
-                                    {}});
+                                    [this, current = current(), member] { if (current()) callsDueNow(member); }});
 }
 
 }  // namespace group

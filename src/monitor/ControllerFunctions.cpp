@@ -21,9 +21,10 @@ QString maintenanceBitsText(const QByteArray &answer)
     return text;
 }
 
-bool readMaintenanceBits(core::Channel &channel, std::function<void(const QByteArray &)> onAnswer)
+bool readMaintenanceBits(core::Channel &channel, std::function<void(const QByteArray &)> onAnswer,
+                         core::DropProc onDropped)
 {
-    return channel.put(2, std::move(onAnswer), core::bytes({0xF2, 0x55, 0x09}));
+    return channel.put(2, std::move(onAnswer), core::bytes({0xF2, 0x55, 0x09}), std::move(onDropped));
 }
 
 GroupAnswerView decodeGroupAnswer(const QByteArray &answer)

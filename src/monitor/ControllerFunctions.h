@@ -16,7 +16,8 @@ std::optional<int> decodeMaintenanceBits(const QByteArray &answer);
 // "Wartungs.Bits: " and one digit per bit in the order 1, 2, 4, 8, 16; "Lese-Fehler" without the marker.
 QString maintenanceBitsText(const QByteArray &answer);
 // Asks F2 55 09; false when the queue refused it, onAnswer is then never called.
-bool readMaintenanceBits(core::Channel &channel, std::function<void(const QByteArray &answer)> onAnswer);
+bool readMaintenanceBits(core::Channel &channel, std::function<void(const QByteArray &answer)> onAnswer,
+                         core::DropProc onDropped);
 
 // What the group controller box shows of a group answer (F2 55 1B, byte 1 the value).
 struct GroupAnswerView {

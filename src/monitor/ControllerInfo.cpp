@@ -20,6 +20,9 @@ std::optional<CounterParts> decodeCounter(const QByteArray &answer)
     return CounterParts{protocol::fromNibbles(answer, 1), protocol::fromNibbles(answer, 5)};
 }
 
+// An answer without its counter marker gives the unreadable text, not the raw
+// digits: on a noisy cable a broken answer must not pass as a reading (the batch
+// compares two answers and logs 999999 for one that never came right).
 QString tripCounterText(const QByteArray &answer)
 {
     const auto counter = decodeCounter(answer);
@@ -40,11 +43,11 @@ QString operatingHoursText(const QByteArray &answer)
     return QString::asprintf("%2lld:%2lld", minutes / 60, minutes % 60);
 }
 
-bool readTripCounter(core::Channel &channel, TextProc onText)
+bool readTripCounter(core::Channel &channel, TextProc onText, core::DropProc onDropped)
 {
     return channel.put(CounterAnswerLength,
                        [onText](const QByteArray &answer) { if (onText) onText(tripCounterText(answer)); },
-                       tripCounterRequest());
+                       tripCounterRequest(), std::move(onDropped));
 }
 
 bool isValidGroupAddress(int value)
@@ -70,17 +73,20 @@ QString groupAddressText(const QByteArray &answer)
     return QStringLiteral(" GRUPPE/QRX <ERROR> [%1]").arg(core::hexText(answer, QString()));
 }
 
-bool queryGroupAddress(core::Channel &channel, TextProc onText, int k)
+bool queryGroupAddress(core::Channel &channel, TextProc onText, int k, core::DropProc onDropped)
 {
-    return requestGroupAddress(channel, [onText](const QByteArray &answer) { if (onText) onText(groupAddressText(answer)); },
-                               k & 0xFF);
+    return requestGroupAddress(
+        channel, k & 0xFF, [onText](const QByteArray &answer) { if (onText) onText(groupAddressText(answer)); },
+        std::move(onDropped));
 }
 
-bool requestGroupAddress(core::Channel &channel, core::AnswerProc onAnswer, int k)
+bool requestGroupAddress(core::Channel &channel, int k, core::AnswerProc onAnswer, core::DropProc onDropped)
 {
-    // Routed by hand, so it passes any member chosen as it is.
+    // Routed here, not by the chosen member: the question is about the controller asked.
     const QByteArray request = core::bytes({0xF2, 0x55, 0x1B});
-    return channel.put(GroupAnswerLength, std::move(onAnswer), k >= 0 ? protocol::groupRouted(k, request) : request);
+    return channel.putTo(k >= 0 && k <= 3 ? k : core::Channel::Unrouted,
+                         core::Request{k > 3 ? protocol::groupRouted(k, request) : request, GroupAnswerLength,
+                                       std::move(onAnswer), std::move(onDropped)});
 }
 
 QString topFloorText(int topFloor) { return QStringLiteral("KO=%1").arg(topFloor); }

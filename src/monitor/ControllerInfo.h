@@ -39,7 +39,7 @@ QString topFloorText(int topFloor);
 
 // Asks F1 40 and passes tripCounterText of the answer to onText.
 // False when the queue refused the request; onText is then never called.
-bool readTripCounter(core::Channel &channel, TextProc onText);
+bool readTripCounter(core::Channel &channel, TextProc onText, core::DropProc onDropped);
 
 // Group address values (byte 1 of the F2 55 1B answer) that name a lift controller.
 bool isValidGroupAddress(int value);
@@ -49,10 +49,11 @@ int groupMemberOfAddress(int value);
 // Asks lift controller k (0..3) of a group for its group address (F0 10 70 k F2 55 1B);
 // onText receives " QRX[value]" or " GRUPPE/QRX <ERROR> [answer in hex]".
 // False when the queue refused the request; onText is then never called.
-bool queryGroupAddress(core::Channel &channel, TextProc onText, int k);
+bool queryGroupAddress(core::Channel &channel, TextProc onText, int k, core::DropProc onDropped);
 // The group address request F2 55 1B (answer length 3), routed to lift controller k when k is
-// 0..3; false when the queue refused it.
-bool requestGroupAddress(core::Channel &channel, core::AnswerProc onAnswer, int k = -1);
+// 0..3, else to the controller on the line itself, whichever member is chosen; false when the
+// queue refused it.
+bool requestGroupAddress(core::Channel &channel, int k, core::AnswerProc onAnswer, core::DropProc onDropped);
 QString groupAddressText(const QByteArray &answer);
 
 }  // namespace monitor

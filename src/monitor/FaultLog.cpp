@@ -49,7 +49,7 @@ bool FaultLog::put(core::Channel &channel, int answerLength, std::function<void(
         },
         telegram,
         [alive, onDropped] {
-            if (auto a = alive.lock(); a && *a && onDropped) onDropped();
+            if (auto a = alive.lock(); a && *a) onDropped();
         });
 }
 
@@ -93,11 +93,21 @@ void FaultLog::stopFetching()
     if (m_fetch) m_stop = true;
 }
 
-bool FaultLog::deleteFaultLog()
+bool FaultLog::deleteFaultLog(const QString &what)
 {
-    const bool queued = put(m_channel, DeleteAnswerLength, [this](const QByteArray &) { fetchFaultLog({}); },
-                            core::bytes({0xF1, 0x25}), {});
-    fetchFaultLog({});
+    // The fetch that follows the delete waits until the delete has ended, since
+    // the delete holds the line; its answer fetches the list once more.
+    std::weak_ptr<bool> alive = m_alive;
+    const auto readAgain = [this, alive] {
+        if (auto a = alive.lock(); a && *a) fetchFaultLog({});
+    };
+    const auto answered = [readAgain](const QByteArray &) {
+        readAgain();
+        readAgain();
+    };
+    const bool queued = core::putWrite(m_channel, what,
+                                       {core::bytes({0xF1, 0x25}), DeleteAnswerLength, answered, readAgain});
+    if (!queued) readAgain();
     return queued;
 }
 

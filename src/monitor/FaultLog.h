@@ -48,9 +48,9 @@ public:
     // The count in decimal, or "999999" for an answer that is not a count.
     // False when the queue refused the request; onText is then never called.
     // onDropped runs instead of onText when a flush or a lost link dropped it.
-    bool requestErrorCount(TextProc onText, core::DropProc onDropped = {});
+    bool requestErrorCount(TextProc onText, core::DropProc onDropped);
     // Record n (0 = newest) as faultEntryText: head and description, or "LeseFehler".
-    bool requestErrorEntry(TextProc onText, int n, core::DropProc onDropped = {});
+    bool requestErrorEntry(TextProc onText, int n, core::DropProc onDropped);
     // The monitor's fault fields: the count, and the newest record.
     bool requestFaultCount(TextProc onText, core::DropProc onDropped) override
     {
@@ -71,9 +71,10 @@ public:
     void fetchFaultLog(TextProc done, TextProc lineHook = {});
     // Ends the running fetch after the record in flight; it lists what it has.
     void stopFetching();
-    // Deletes the controller's log (F1 25), then fetches the list; the delete answer
-    // fetches it once more. False when the queue refused the delete.
-    bool deleteFaultLog();
+    // Deletes the controller's log (F1 25), a write named `what` that holds the
+    // line; once it has ended the list is fetched, and after its answer once
+    // more. False when refused.
+    bool deleteFaultLog(const QString &what);
     bool isFetching() const { return m_fetch.has_value(); }
     // The count the last fetch read; -1 before it was read or when it was unreadable.
     int lastCount() const { return m_lastCount; }

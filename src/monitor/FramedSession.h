@@ -6,12 +6,11 @@
 
 namespace monitor {
 
-// The modem session as the monitor sees it: a telegram sent framed, outside
-// the queue, and the end of the session.
+// The modem session as the monitor sees it: its end, when the controller
+// does not answer the hello again after a link error.
 class FramedSession {
 public:
     virtual ~FramedSession() = default;
-    virtual void kavcomSend(const QByteArray &telegram, core::AnswerProc onAnswer) = 0;
     virtual void stopSession() = 0;
 };
 

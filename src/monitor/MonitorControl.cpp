@@ -62,7 +62,7 @@ bool MonitorControl::put(int answerLength, core::AnswerProc onAnswer, const QByt
         },
         telegram,
         [alive, onDropped = std::move(onDropped)] {
-            if (!alive.expired() && onDropped) onDropped();
+            if (!alive.expired()) onDropped();
         });
 }
 
@@ -94,7 +94,8 @@ void MonitorControl::onLinkUp(const QString &name)
     m_partners.host.showMessageField(QStringLiteral("<HALLO>") + m_linkName);
     m_partners.queue.transferStart(HelloDelayMs);
     sayTrace(QStringLiteral("Start-Delay (%1)").arg(HelloDelayMs));
-    put(2, [this](const QByteArray &answer) { helloAnswer(answer); }, Hello);
+    put(2, [this](const QByteArray &answer) { helloAnswer(answer); }, Hello,
+        [this] { m_partners.host.showMessageField(QStringLiteral("<HALLO> FEHLER")); });
 }
 
 QString MonitorControl::installationCodeRead(const QString &code)
@@ -128,7 +129,16 @@ void MonitorControl::modemRestart(const QString &message)
         return;
     }
     ++m_modemRetries;
-    m_partners.session.kavcomSend(Hello, [this](const QByteArray &answer) { modemHelloAnswer(answer); });
+    greetAgain();
+}
+
+// Through the channel like every request, so it reaches the member chosen, not
+// the group controller in its place. A dropped or refused hello is a failed try.
+void MonitorControl::greetAgain()
+{
+    if (!put(2, [this](const QByteArray &answer) { modemHelloAnswer(answer); }, Hello,
+             [this] { modemHelloAnswer(QByteArray()); }))
+        modemHelloAnswer(QByteArray());
 }
 
 void MonitorControl::modemHelloAnswer(const QByteArray &answer)
@@ -142,15 +152,16 @@ void MonitorControl::modemHelloAnswer(const QByteArray &answer)
         m_partners.session.stopSession();
         return;
     }
-    m_partners.session.kavcomSend(Hello, [this](const QByteArray &a) { modemHelloAnswer(a); });
+    greetAgain();
 }
 
 // --- starting ---
 
-void MonitorControl::monitorStart()
+bool MonitorControl::monitorStart()
 {
+    // A write to the controller runs to its end first; the user is told.
+    if (!m_partners.queue.flushQueue()) return false;
     m_partners.host.setReportVisible(false);
-    m_partners.queue.transferFlush();
     if (shaftExists()) destroyShaft();
     m_loopStarted = false;
     holdMonitor();
@@ -162,6 +173,7 @@ void MonitorControl::monitorStart()
     } else if (m_partners.host.confirmConnect()) {
         m_partners.host.clickLinkDisplay();
     }
+    return true;
 }
 
 void MonitorControl::startMonitorLoop()
@@ -387,6 +399,11 @@ void MonitorControl::releaseMonitor()
 
 void MonitorControl::stopButtonClicked(bool pressed)
 {
+    if (!pressed && !m_partners.queue.mayInterrupt()) {
+        // A write holds the line: the button shows STOP again.
+        emit holdChanged();
+        return;
+    }
     if (pressed) holdMonitor();
     else m_cycle.clearHold();
     emit holdChanged();
@@ -394,16 +411,18 @@ void MonitorControl::stopButtonClicked(bool pressed)
     if (!running && !m_closing && !m_halting) monitorStart();
 }
 
-void MonitorControl::resetController()
+bool MonitorControl::resetController()
 {
+    if (!m_partners.queue.flushQueue()) return false;
     holdMonitor();
     sayTrace(QStringLiteral("Reset <F110>"));
-    m_partners.queue.transferFlush();
-    put(0, nullptr, core::bytes({0xF1, 0x10}));
+    // The restart's hello below tells whether the reset arrived.
+    put(0, nullptr, core::bytes({0xF1, 0x10}), core::DropProc::nothingWaits());
     m_resetting = true;
     m_resetCountdown = ResetCountdownStart;
     emit resetCountdownChanged(m_resetCountdown);
     m_sleepTimer->start(m_resetTimeoutMs);
+    return true;
 }
 
 // Counts on below 0 while the hello goes unanswered; the forced restart runs once, at 0.
@@ -415,8 +434,9 @@ void MonitorControl::sleepTimerTick()
     // Forced: the controller may never answer the hello, the loop comes back regardless.
     if (m_resetCountdown == 0) restartAnswer(HelloOk);
     sayTrace(QStringLiteral("<nach Reset>"));
-    m_partners.queue.transferFlush();
-    put(2, [this](const QByteArray &answer) { restartAnswer(answer); }, Hello);
+    m_partners.queue.flushQueue();
+    // A dropped hello is asked again at the next tick, as an unanswered one is.
+    put(2, [this](const QByteArray &answer) { restartAnswer(answer); }, Hello, core::DropProc::nothingWaits());
     m_sleepTimer->start(RestartWaitMs);
 }
 
@@ -433,10 +453,10 @@ void MonitorControl::restartAnswer(const QByteArray &answer)
     }
 }
 
-void MonitorControl::autorunClicked(bool on)
+bool MonitorControl::autorunClicked(bool on)
 {
+    if (!m_partners.queue.flushQueue()) return false;
     m_autorun = on;
-    m_partners.queue.transferFlush();
     // The flush dropped the slots' requests: the loop's start re-arms them, and
     // no hold from before may keep it from running.
     m_cycle.clearHold();
@@ -451,6 +471,7 @@ void MonitorControl::autorunClicked(bool on)
     }
     emit linkedTextChanged(text("monitor_43", 7));
     emit monitorTabWanted();
+    return true;
 }
 
 void MonitorControl::monitorHalt()
@@ -471,7 +492,7 @@ void MonitorControl::linkLostReset()
     if (!m_linkSeen) return;
     m_linkSeen = false;
     holdMonitor();
-    m_partners.queue.transferFlush();
+    m_partners.queue.dropAll();
     destroyShaft();
     emit valuesCleared();
 }
@@ -491,7 +512,8 @@ void MonitorControl::linkChanged(bool up)
 void MonitorControl::requestConfiguration()
 {
     m_shaftConfig = ShaftConfiguration{};
-    put(ShaftConfiguration::AnswerLength, [this](const QByteArray &a) { configAnswer(0, a); }, ShaftConfiguration::request(0));
+    put(ShaftConfiguration::AnswerLength, [this](const QByteArray &a) { configAnswer(0, a); }, ShaftConfiguration::request(0),
+        [this] { configDropped(); });
 }
 
 void MonitorControl::configAnswer(int block, const QByteArray &answer)
@@ -503,7 +525,15 @@ void MonitorControl::configAnswer(int block, const QByteArray &answer)
         return;
     }
     put(ShaftConfiguration::AnswerLength, [this, block](const QByteArray &a) { configAnswer(block + 1, a); },
-        ShaftConfiguration::request(block + 1));
+        ShaftConfiguration::request(block + 1), [this] { configDropped(); });
+}
+
+void MonitorControl::configDropped()
+{
+    // The shaft stays unbuilt; "konstruieren" or RUN reads it again.
+    const QString message = text("monitor_43", 9);
+    m_partners.host.showMessageField(message);
+    sayLog(message);
 }
 
 void MonitorControl::makeShaftFromConfig(int topFloor, const ShaftView::Config &config)
@@ -531,13 +561,18 @@ void MonitorControl::sendCall(int floor, int side, int mode)
             sayTrace(QStringLiteral("GetRuf") + QString::fromLatin1(answer.left(5).toHex().toUpper()));
             if (answer.size() > 1 && quint8(answer[0]) != 0 && quint8(answer[1]) == 1) requestAckLamps();
         },
-        callTelegram(floor, side, mode));
+        callTelegram(floor, side, mode), [this] { lampsDropped(); });
 }
 
 // Out of turn after a call: asked whatever the check box says, the slot's flag untouched.
 void MonitorControl::requestAckLamps()
 {
-    put(10, [this](const QByteArray &answer) { showCallLamps(answer); }, core::bytes({0xF3, 0x55, 0x1C, 0x00}));
+    put(10, [this](const QByteArray &answer) { showCallLamps(answer); }, core::bytes({0xF3, 0x55, 0x1C, 0x00}),
+        [this] { lampsDropped(); });
 }
+
+// A call or its lamps' refresh went unanswered: the lamps are asked at the
+// slot's next visit, so none stays lit for a call the controller never got.
+void MonitorControl::lampsDropped() { m_cycle.setReady(PollCycle::AckLamps, true); }
 
 }  // namespace monitor

@@ -70,7 +70,8 @@ public:
     bool autorun() const { return m_autorun; }
     void setAutorun(bool on) { m_autorun = on; }
     // The user clicked "32 autorun": the loop starts afresh, whatever held it.
-    void autorunClicked(bool on);
+    // Refused (false) while a write holds the line.
+    bool autorunClicked(bool on);
     // File mode keeps the shaft when the monitor is started again.
     void setKeepShaft(bool on) { m_keepShaft = on; }
     void setResetTimeoutSeconds(int seconds) { m_resetTimeoutMs = qMax(0, seconds) * 1000; }
@@ -84,10 +85,11 @@ public:
     // The installation code was read: the linked label and the status bar name it. Returns the label.
     QString installationCodeRead(const QString &code);
     void helloAnswer(const QByteArray &answer);
-    // The queue's restart after a link error on the modem route: hello again outside the queue.
+    // The queue's restart after a link error on the modem route: hello again.
     void modemRestart(const QString &text);
 
-    void monitorStart();
+    // Flushes the queue and builds the shaft anew; refused (false) while a write holds the line.
+    bool monitorStart();
     void startMonitorLoop();
     void restartMonitor();
     bool loopStarted() const { return m_loopStarted; }
@@ -111,8 +113,8 @@ public:
     void stopButtonClicked(bool pressed);
     bool stopButtonPressed() const { return m_cycle.held(); }
 
-    // The controller reset after the user confirmed it.
-    void resetController();
+    // The controller reset after the user confirmed it; refused (false) while a write holds the line.
+    bool resetController();
     bool resetInProgress() const { return m_resetting; }
     int resetCountdown() const { return m_resetCountdown; }
     void restartAnswer(const QByteArray &answer);
@@ -156,7 +158,7 @@ private:
     void sayTrace(const QString &text) const;
     void sayLog(const QString &text) const;
     QString text(const char *section, int number) const;
-    bool put(int answerLength, core::AnswerProc onAnswer, const QByteArray &telegram, core::DropProc onDropped = {});
+    bool put(int answerLength, core::AnswerProc onAnswer, const QByteArray &telegram, core::DropProc onDropped);
     // A slot's request was dropped unanswered: the slot asks again at its next visit.
     void slotDropped(int slot);
     void slotAnswer(int slot, bool withText);
@@ -166,8 +168,11 @@ private:
     void counterAnswer(int slot, const QString &text);
     void faultAnswer(int slot, const QString &text);
     void requestAckLamps();
+    void lampsDropped();
     void configAnswer(int block, const QByteArray &answer);
+    void configDropped();
     void sleepTimerTick();
+    void greetAgain();
     void modemHelloAnswer(const QByteArray &answer);
     void diagnostics();
     bool shaftExists() const { return m_shaft && m_shaft->exists(); }

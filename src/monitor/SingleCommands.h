@@ -21,14 +21,14 @@ public:
     bool testTrips(int mode);
     bool searchTrip();
     // F1 00: the first two answer bytes in hex.
-    bool zblTest(std::function<void(const QString &hex)> onAnswer);
+    bool zblTest(std::function<void(const QString &hex)> onAnswer, core::DropProc onDropped);
     // F0 10 5B 00: every answer byte in hex.
-    bool groupTest(std::function<void(const QString &hex)> onAnswer);
+    bool groupTest(std::function<void(const QString &hex)> onAnswer, core::DropProc onDropped);
     // F1 00 put BurstCount times in a row; each answer calls onAnswer. Returns how many the queue took.
     int burst(std::function<void()> onAnswer);
 
 private:
-    bool put(const QByteArray &telegram, core::AnswerProc onAnswer = [](const QByteArray &) {});
+    bool put(const QByteArray &telegram, core::AnswerProc onAnswer, core::DropProc onDropped);
 
     core::Channel &m_channel;
 };

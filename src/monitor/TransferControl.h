@@ -8,7 +8,14 @@ namespace monitor {
 class TransferControl {
 public:
     virtual ~TransferControl() = default;
-    virtual void transferFlush() = 0;
+    // A flush asked for by the user or a restart: refused (false) while a
+    // write to the controller holds the line, and the user is told why.
+    virtual bool flushQueue() = 0;
+    // Whether something may cut into the line now: false while a write holds
+    // it, and the user is told why.
+    virtual bool mayInterrupt() = 0;
+    // The link is gone: everything waiting is dropped, whatever held the line.
+    virtual void dropAll() = 0;
     virtual void transferStart(int ms) = 0;
 };
 

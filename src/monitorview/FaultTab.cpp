@@ -120,7 +120,7 @@ void FaultTab::deleteLog()
     if (!confirmDelete || !confirmDelete()) return;
     m_list->clear();
     m_log.clearLines();
-    m_log.deleteFaultLog();
+    m_log.deleteFaultLog(m_config.languageText(QStringLiteral("write"), 1));
 }
 
 }  // namespace monitorview

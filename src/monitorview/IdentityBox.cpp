@@ -20,7 +20,7 @@ namespace {
 using monitor::InfoRequest;
 // Texts of section "unit43".
 constexpr int NewCodeCaption = 31, NewTelephoneCaption = 32;
-constexpr int NewCaption = 84, GroupCaption = 85;
+constexpr int NewCaption = 84, GroupCaption = 85, GroupChoiceCaption = 155;
 }  // namespace
 
 IdentityBox::IdentityBox(std::function<QString(int)> text, QWidget *parent) : QWidget(parent), m_text(std::move(text))
@@ -63,13 +63,18 @@ IdentityBox::IdentityBox(std::function<QString(int)> text, QWidget *parent) : QW
     m_groupButton = new QPushButton(QStringLiteral("GSt.@"));
     group->addWidget(m_groupButton, 0, 0);
     auto *radios = new QButtonGroup(this);
+    m_groupChoice = new QRadioButton(caption(GroupChoiceCaption, QStringLiteral("Gruppe")));
+    m_groupChoice->setChecked(true);
+    radios->addButton(m_groupChoice);
+    group->addWidget(m_groupChoice, 2, 0, 1, 4);
+    connect(m_groupChoice, &QRadioButton::clicked, this, [this] { emit memberChosen(-1); });
     for (int k = 0; k < 4; ++k) {
         m_members[size_t(k)] = new QRadioButton(QStringLiteral("QRx-%1").arg(k));
         radios->addButton(m_members[size_t(k)], k);
         group->addWidget(m_members[size_t(k)], 1, k);
         connect(m_members[size_t(k)], &QRadioButton::clicked, this, [this, k] { emit memberChosen(k); });
     }
-    for (QRadioButton *radio : m_members) radio->setEnabled(false);  // until the group answers
+    enableChoices();  // none until the group answers
     m_switchText = new QLabel;
     group->addWidget(m_switchText, 0, 1, 1, 3);
     m_fields[size_t(InfoRequest::GroupAddress)]->hide();  // the box shows the group address
@@ -107,8 +112,27 @@ void IdentityBox::showGroupAnswer(const monitor::GroupAnswerView &view)
 {
     m_groupButton->setText(view.caption);
     // Only the member choice goes: with the whole box the group button could never ask again.
-    for (QRadioButton *radio : m_members) radio->setEnabled(view.enabled);
-    if (view.member >= 0) m_members[size_t(view.member)]->setChecked(true);
+    m_choicesOffered = view.enabled;
+    enableChoices();
+}
+
+void IdentityBox::showChosenMember(int member)
+{
+    QRadioButton *chosen = member >= 0 && member < int(m_members.size()) ? m_members[size_t(member)] : m_groupChoice;
+    chosen->setChecked(true);
+}
+
+void IdentityBox::setWriting(bool writing)
+{
+    m_writing = writing;
+    enableChoices();
+}
+
+void IdentityBox::enableChoices()
+{
+    const bool enabled = m_choicesOffered && !m_writing;
+    for (QRadioButton *radio : m_members) radio->setEnabled(enabled);
+    m_groupChoice->setEnabled(enabled);
 }
 
 void IdentityBox::setGroupButtonText(const QString &text) { m_groupButton->setText(text); }

@@ -29,7 +29,12 @@ public:
     void showInfo(monitor::InfoRequest request, const QString &text);
     void clearInfo(monitor::InfoRequest request);
     void clearValues();
+    // The group button's answer: its caption, and the member choices offered when it is valid.
     void showGroupAnswer(const monitor::GroupAnswerView &view);
+    // The member every request goes to now; below 0 the group controller itself ("Gruppe").
+    void showChosenMember(int member);
+    // While a write holds the line no other lift may be chosen.
+    void setWriting(bool writing);
     void setGroupButtonText(const QString &text);
     void setSwitchText(const QString &text);
 
@@ -39,6 +44,7 @@ public:
     QGroupBox *groupBox() const { return m_groupBox; }
     QPushButton *groupButton() const { return m_groupButton; }
     QRadioButton *memberButton(int member) const { return m_members[size_t(member)]; }
+    QRadioButton *groupChoice() const { return m_groupChoice; }
     QLabel *switchLabel() const { return m_switchText; }
 
     // The "neu" input query: caption and the field's text; empty when cancelled.
@@ -49,7 +55,7 @@ signals:
     void infoRequested(monitor::InfoRequest request);
     // A new text for the installation code (InstallationCode) or the telephone (Telephone).
     void newTextEntered(monitor::InfoRequest request, const QString &text);
-    // The user chose the monitored member of the group.
+    // The user chose the monitored member of the group; -1 for the group controller itself.
     void memberChosen(int member);
 
 protected:
@@ -64,8 +70,13 @@ private:
     QPushButton *m_newTelephone;
     QGroupBox *m_groupBox;
     QPushButton *m_groupButton;
+    void enableChoices();
+
     std::array<QRadioButton *, 4> m_members{};
+    QRadioButton *m_groupChoice;
     QLabel *m_switchText;
+    bool m_choicesOffered = false;  // the group answered with a valid address
+    bool m_writing = false;
 };
 
 }  // namespace monitorview

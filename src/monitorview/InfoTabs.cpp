@@ -46,20 +46,31 @@ InfoTabs::InfoTabs(MonitorWindow &window, const shell::Configuration &config, mo
     IdentityBox *identity = window.identityBox();
     connect(identity, &IdentityBox::infoRequested, this, [this](InfoRequest request) { requestInfo(request); });
     connect(identity, &IdentityBox::newTextEntered, this, [this](InfoRequest request, const QString &text) {
-        // Read back at once: the field shows what the controller keeps.
-        if (request == InfoRequest::InstallationCode) m_library.setInstallationCode(text);
-        else m_library.setTelephone(text);
-        requestInfo(request);
+        // Read back once the write has ended: the field shows what the controller keeps.
+        const std::weak_ptr<bool> alive = m_alive;
+        const auto readBack = [this, alive, request] {
+            if (const auto a = alive.lock(); a && *a) requestInfo(request);
+        };
+        const bool queued = request == InfoRequest::InstallationCode
+                                ? m_library.setInstallationCode(text, writeName(WriteCode), readBack)
+                                : m_library.setTelephone(text, writeName(WriteTelephone), readBack);
+        if (!queued) readBack();
     });
     connect(identity, &IdentityBox::memberChosen, this, [this](int member) { chooseMember(member); });
+    // The box shows the member actually chosen (a lost link goes back to the group
+    // controller), and offers no other while a write holds the line.
+    connect(&m_channel, &protocol::ControllerChannel::memberChanged, this, [this] { showChosenMember(); });
+    connect(&m_channel, &protocol::ControllerChannel::writingChanged, identity, &IdentityBox::setWriting);
     connect(&window, &MonitorWindow::switchClicked, this, [this](int lamp) { toggleSwitch(lamp); });
     connect(&window, &MonitorWindow::faultCountRaised, this, [this] { stepBackFault(); });
 
     connect(m_functionBox, &FunctionBox::maintenanceRequested, this, [this] {
         QPointer<FunctionBox> box = m_functionBox;
-        monitor::readMaintenanceBits(m_channel, [box](const QByteArray &answer) {
+        const auto show = [box](const QByteArray &answer) {
             if (box) box->showMaintenance(monitor::maintenanceBitsText(answer), monitor::decodeMaintenanceBits(answer));
-        });
+        };
+        // Dropped, the bits read as unread rather than as the last ones shown.
+        monitor::readMaintenanceBits(m_channel, show, [show] { show(QByteArray()); });
     });
     connect(m_functionBox, &FunctionBox::clockReadRequested, this, [this] {
         QPointer<FunctionBox> box = m_functionBox;
@@ -67,7 +78,7 @@ InfoTabs::InfoTabs(MonitorWindow &window, const shell::Configuration &config, mo
     });
     connect(m_functionBox, &FunctionBox::clockSetRequested, this, [this] {
         QPointer<FunctionBox> box = m_functionBox;
-        m_library.setClock([box] { if (box) box->clockSet(); });
+        m_library.setClock([box] { if (box) box->clockSet(); }, writeName(WriteClock));
     });
 
     connect(m_eepromTab, &EepromTab::dumpRequested, this, [this](int area) { dumpEeprom(area); });
@@ -88,6 +99,8 @@ QString InfoTabs::languageText(const char *section, int number) const
 {
     return m_config.languageText(QString::fromLatin1(section), number);
 }
+
+QString InfoTabs::writeName(WriteName name) const { return languageText("write", int(name)); }
 
 void InfoTabs::requestInfo(InfoRequest request)
 {
@@ -118,14 +131,23 @@ void InfoTabs::requestInfo(InfoRequest request)
             if (const auto a = alive.lock(); a && *a) showInstallationCode(text);
         });
         break;
-    case InfoRequest::GroupAddress:
+    case InfoRequest::GroupAddress: {
         box->setGroupButtonText(QStringLiteral("?..."));
-        monitor::requestGroupAddress(m_channel, [this, alive, window](const QByteArray &answer) {
+        const auto shown = [window](const QByteArray &answer) {
             const monitor::GroupAnswerView view = monitor::decodeGroupAnswer(answer);
             if (window) window->identityBox()->showGroupAnswer(view);
-            if (const auto a = alive.lock(); a && *a && view.member >= 0) emit groupMemberAnswered(view.member);
-        });
+            return view;
+        };
+        // Asked of the controller on the line itself, whichever lift is chosen.
+        monitor::requestGroupAddress(
+            m_channel, core::Channel::Unrouted,
+            [this, alive, shown](const QByteArray &answer) {
+                const monitor::GroupAnswerView view = shown(answer);
+                if (const auto a = alive.lock(); a && *a && view.member >= 0) emit groupMemberAnswered(view.member);
+            },
+            [shown] { shown(QByteArray()); });
         break;
+    }
     }
 }
 
@@ -139,30 +161,43 @@ void InfoTabs::showInstallationCode(const QString &answer)
 
 void InfoTabs::chooseMember(int member)
 {
+    // A write to the controller runs to its end first; the channel tells the user.
+    if (!m_channel.mayInterrupt()) return showChosenMember();
+    if (member < 0) {
+        // Back to the group controller itself: nothing to ask first.
+        m_channel.setMember(core::Channel::Unrouted);
+        m_control.monitorStart();
+        return showChosenMember();
+    }
     if (IdentityBox *box = identityBox()) box->setSwitchText(monitor::groupSwitchText(member));
     const std::weak_ptr<bool> alive = m_alive;
-    // Routed by hand: the route still points at the member monitored so far.
-    monitor::requestGroupAddress(m_channel,
-                [this, alive, member](const QByteArray &answer) {
-                    const auto a = alive.lock();
-                    if (!a || !*a) return;
-                    const monitor::GroupAnswerView view = monitor::decodeGroupAnswer(answer);
-                    if (IdentityBox *box = identityBox()) box->showGroupAnswer(view);
-                    if (!view.enabled) return;
-                    // From now on every request goes to this member, and its shaft is built anew.
-                    m_channel.setMember(member);
-                    m_control.monitorStart();
-                },
-                member);
+    const auto answered = [this, alive, member](const QByteArray &answer) {
+        const auto a = alive.lock();
+        if (!a || !*a) return;
+        const monitor::GroupAnswerView view = monitor::decodeGroupAnswer(answer);
+        if (IdentityBox *box = identityBox()) box->showGroupAnswer(view);
+        // From now on every request goes to this member, and its shaft is built anew.
+        if (view.enabled && m_channel.setMember(member)) m_control.monitorStart();
+        showChosenMember();
+    };
+    // Unanswered, the choice stays where it was and the buttons stay usable.
+    monitor::requestGroupAddress(m_channel, member, answered, [answered] { answered(QByteArray()); });
+}
+
+void InfoTabs::showChosenMember()
+{
+    if (IdentityBox *box = identityBox()) box->showChosenMember(m_channel.member());
 }
 
 void InfoTabs::toggleSwitch(int lamp)
 {
     QPointer<MonitorWindow> window = m_window;
     if (lamp == 0) {
-        m_library.toggleSwitchA([window](const QString &state) { if (window) window->showSwitchState(0, state); });
+        m_library.toggleSwitchA([window](const QString &state) { if (window) window->showSwitchState(0, state); },
+                                writeName(WriteRemoteOff));
     } else {
-        m_library.toggleSwitchB([window](const QString &state) { if (window) window->showSwitchState(1, state); });
+        m_library.toggleSwitchB([window](const QString &state) { if (window) window->showSwitchState(1, state); },
+                                writeName(WriteAddressLock));
     }
 }
 
@@ -170,11 +205,11 @@ void InfoTabs::stepBackFault()
 {
     monitor::NewestFaultField &field = m_control.faultField();
     const std::weak_ptr<bool> alive = m_alive;
-    m_faultLog.requestErrorEntry(
-        [this, alive, &field](const QString &text) {
-            if (const auto a = alive.lock(); a && *a) showValue(PollCycle::NewestFault, field.entryText(text));
-        },
-        field.stepBack());
+    const auto show = [this, alive, &field](const QString &text) {
+        if (const auto a = alive.lock(); a && *a) showValue(PollCycle::NewestFault, field.entryText(text));
+    };
+    // Dropped, the entry shows its number without a text, as an unread one does.
+    m_faultLog.requestErrorEntry(show, field.stepBack(), [show] { show(QString()); });
 }
 
 void InfoTabs::showValue(int slot, const QString &text)

@@ -45,6 +45,7 @@ public:
     // The step-back button of the newest fault.
     void stepBackFault();
     // Radio button k: ask member k through the group controller; it is monitored once it answers.
+    // A member below 0 is the group controller itself. Refused while a write holds the line.
     void chooseMember(int member);
     void toggleSwitch(int lamp);
     void dumpEeprom(int area);
@@ -61,7 +62,12 @@ signals:
     void groupMemberAnswered(int member);
 
 private:
+    // The writes' names in section "write", as the refusals and questions name them.
+    enum WriteName { WriteFaultDelete = 1, WriteCode, WriteTelephone, WriteClock, WriteRemoteOff, WriteAddressLock };
     QString languageText(const char *section, int number) const;
+    QString writeName(WriteName name) const;
+    // The group box shows the member every request goes to now.
+    void showChosenMember();
     void showInstallationCode(const QString &answer);
     void showValue(int slot, const QString &text);
 

@@ -8,9 +8,9 @@
 
 namespace comlink {
 class ComPort;
-class FramedLink;
 }
 namespace protocol {
+class ControllerChannel;
 class TransferQueue;
 }
 
@@ -20,19 +20,20 @@ namespace monitorview {
 // uses them. Ending the session belongs to the program, which passes it in.
 class MonitorLinks : public monitor::TransferControl, public monitor::LinkState, public monitor::FramedSession {
 public:
-    MonitorLinks(protocol::TransferQueue &queue, const comlink::ComPort &port, comlink::FramedLink &framing,
+    MonitorLinks(protocol::TransferQueue &queue, protocol::ControllerChannel &channel, const comlink::ComPort &port,
                  std::function<void()> stopSession);
 
-    void transferFlush() override;
+    bool flushQueue() override;
+    bool mayInterrupt() override;
+    void dropAll() override;
     void transferStart(int ms) override;
     bool isLinked() const override;
-    void kavcomSend(const QByteArray &telegram, core::AnswerProc onAnswer) override;
     void stopSession() override;
 
 private:
     protocol::TransferQueue &m_queue;
+    protocol::ControllerChannel &m_channel;
     const comlink::ComPort &m_port;
-    comlink::FramedLink &m_framing;
     std::function<void()> m_stopSession;
 };
 

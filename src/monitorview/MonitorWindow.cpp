@@ -505,7 +505,9 @@ bool MonitorWindow::eventFilter(QObject *watched, QEvent *event)
 }
 
 // The first show picks the first tab: the session's, when a modem session holds it;
-// with the start page digit and no link at all the session's tab goes.
+// with the start page digit and no link at all the session's tab goes. On a local
+// link the start page digit would show the "Telefon" tab, which has nothing to do
+// there: the tab the user left is shown instead, as after any other start.
 void MonitorWindow::showEvent(QShowEvent *event)
 {
     shell::ToolWindow::showEvent(event);

@@ -21,9 +21,11 @@
 
 namespace monitorview {
 
+
 namespace {
 
 constexpr int GaugeMax = 1024;
+constexpr char TransferOkText[] = "O.K.";
 
 }  // namespace
 
@@ -121,7 +123,8 @@ bool SysModTab::prepare(const QString &t)
     m_partners.monitor.holdMonitor();
     m_gauge->setRange(0, GaugeMax);
     m_gauge->setValue(0);
-    m_shownName = m_name->text();
+    // A previous run's "O.K." names no image: it must not come back under a failure.
+    if (m_name->text() != QLatin1String(TransferOkText)) m_shownName = m_name->text();
     m_message->setText(t);
     m_name->setText(t);
     return true;
@@ -132,12 +135,14 @@ void SysModTab::startTransfer(bool write)
     setBusy(true);
     const sysmod::TextCallback onSuccess = [this](const QString &message) {
         m_message->setText(m_transfer.text(message));
-        m_name->setText(QStringLiteral("O.K."));
+        m_name->setText(QLatin1String(TransferOkText));
         transferEnded();
     };
     const sysmod::TextCallback onFailure = [this](const QString &) {
         m_message->setText(QLatin1Char(' ') + m_transfer.t(53));
-        m_name->setText(m_shownName);  // the image held is still the one named before
+        // The image held is still the one named before; a write cut after its
+        // first packet says instead that the controller needs the set again.
+        m_name->setText(m_transfer.partlyWritten() ? m_transfer.t(57) : m_shownName);
         transferEnded();
     };
     const sysmod::TextCallback onStatus = [this](const QString &status) { m_message->setText(QLatin1Char(' ') + status); };

@@ -37,12 +37,16 @@ TestTabControls::TestTabControls(monitor::SingleCommands &commands, const TestTa
     auto *link = new QGridLayout(linkBox);
     m_zblTest = button(QStringLiteral("F100"), [this] {
         m_zblTest->setText(QStringLiteral("F100"));
-        m_commands.zblTest([this](const QString &hex) { m_zblTest->setText(hex); });
+        m_commands.zblTest([this](const QString &hex) { m_zblTest->setText(hex); },
+                           [this] { m_zblTest->setText(QStringLiteral("F100")); });
     });
     m_groupField = new QLineEdit;
     m_groupField->setReadOnly(true);
     m_groupTest = button(QStringLiteral("F0105B00"), [this] {
-        m_commands.groupTest([this](const QString &hex) { m_groupField->setText(hex); });
+        m_groupField->setText(QStringLiteral("wait.."));
+        const bool queued = m_commands.groupTest([this](const QString &hex) { m_groupField->setText(hex); },
+                                                 [this] { m_groupField->clear(); });
+        if (!queued) m_groupField->clear();
     });
     m_burst = button(QStringLiteral("++"), [this] {
         m_commands.burst([this] { m_burst->setText(QString::number(++m_burstAnswers)); });
@@ -64,7 +68,7 @@ TestTabControls::TestTabControls(monitor::SingleCommands &commands, const TestTa
     windows->addWidget(button(text(125, QStringLiteral("ZBL Port")), [this] { emit zblPortWindowRequested(); }), 1, 1);
     windows->addWidget(button(QStringLiteral("LCD"), [this] { emit lcdRequested(); }), 2, 0);
     m_flush = button(text(126, QStringLiteral("Flush")), [this] {
-        if (m_partners.monitor.hasLinkMode()) m_partners.queue.transferFlush();
+        if (m_partners.monitor.hasLinkMode()) m_partners.queue.flushQueue();
     });
     windows->addWidget(m_flush, 2, 1);
     windows->addWidget(button(text(127, QStringLiteral("Meldung")), [this] { m_partners.host.showMessageField(QStringLiteral("test-message")); }), 3, 0);

@@ -173,6 +173,13 @@ void DisplayMirror::clearDisplay()
     emit cleared();
 }
 
+void DisplayMirror::startAfresh()
+{
+    m_screen.fill('\0');
+    showChangedRows();
+    m_rebuild = true;
+}
+
 void DisplayMirror::setMode(bool hpz)
 {
     m_hpz = hpz;
@@ -182,7 +189,9 @@ void DisplayMirror::setMode(bool hpz)
 void DisplayMirror::keyPress(int buttonValue)
 {
     if (!m_ready || !m_channel) return;
-    m_channel->put(ShortAnswerLength, nullptr, QByteArray("\xF2\x53", 2) + char(keyCode(buttonValue, m_hpz)));
+    // A key press is not repeated: the next screen shows whether it arrived.
+    m_channel->put(ShortAnswerLength, nullptr, QByteArray("\xF2\x53", 2) + char(keyCode(buttonValue, m_hpz)),
+                   core::DropProc::nothingWaits());
 }
 
 void DisplayMirror::halt()

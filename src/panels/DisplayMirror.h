@@ -53,6 +53,9 @@ public:
     void toggleMode() { setMode(!m_hpz); }
     // "neu": the next request asks for the whole screen.
     void rebuild() { m_rebuild = true; }
+    // Another lift was chosen: the screen starts blank and is asked whole, so
+    // no cell of the last lift stays beside the new one's.
+    void startAfresh();
     void keyPress(int buttonValue);
     // Each answer asks for the next change while polling is on.
     void setPolling(bool on) { m_polling = on; }

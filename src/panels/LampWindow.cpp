@@ -138,7 +138,7 @@ void LampWindow::hideLeds()
 
 void LampWindow::halt()
 {
-    core::reports().debug(QStringLiteral("mst_leds> halt"));
+    core::reports().write(QStringLiteral("mst_leds> halt"));
 }
 
 int LampWindow::gaugeMax() const { return m_gauge->maximum(); }

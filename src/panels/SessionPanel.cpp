@@ -363,7 +363,7 @@ void SessionPanel::close()
 
 void SessionPanel::halt()
 {
-    core::reports().debug(QStringLiteral("mst_panel> halt"));
+    core::reports().write(QStringLiteral("mst_panel> halt"));
     stopBlink();
 }
 

@@ -93,7 +93,11 @@ SessionPanelWindow::SessionPanelWindow(core::TimerFactory &timers, const core::L
 
     connect(m_dial, &QPushButton::clicked, this, [this] { m_logic.dialClick(); refresh(); });
     connect(m_init, &QPushButton::clicked, this, [this] { m_logic.initClick(); refresh(); });
-    connect(m_hangUp, &QPushButton::clicked, this, [this] { m_logic.hangUpClick(); refresh(); });
+    connect(m_hangUp, &QPushButton::clicked, this, [this] {
+        if (mayCutWrite && !mayCutWrite()) return;
+        m_logic.hangUpClick();
+        refresh();
+    });
     connect(m_speakerOff, &QPushButton::clicked, this, [this] { m_logic.speakerOffClick(); refresh(); });
     m_group->installEventFilter(this);
     m_statusLabel->installEventFilter(this);

@@ -22,6 +22,10 @@ public:
 
     SessionPanel &logic() { return m_logic; }
 
+    // Asked before a hang-up while a write to the controller holds the line;
+    // true: hang up. Unset, nothing is asked.
+    std::function<bool()> mayCutWrite;
+
     // The input dialogue behind the session's AskDialNumber (RemoteSession::InputQuery).
     static bool inputQuery(const QString &caption, const QString &prompt, QString &text);
 

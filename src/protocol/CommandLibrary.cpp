@@ -44,6 +44,18 @@ bool CommandLibrary::put(int answerLength, core::AnswerProc onAnswer, const QByt
     return false;
 }
 
+bool CommandLibrary::put(const core::ChainHold &hold, int answerLength, core::AnswerProc onAnswer,
+                         const QByteArray &telegram, DoneProc onFailed)
+{
+    const DoneProc letGo = [hold, onFailed] {
+        hold->reset();
+        tell(onFailed);
+    };
+    if (*hold && (*hold)->put(answerLength, std::move(onAnswer), telegram, letGo)) return true;
+    letGo();
+    return false;
+}
+
 void CommandLibrary::getVersion(TextProc onText)
 {
     m_versionText = QStringLiteral("???");
@@ -73,13 +85,22 @@ void CommandLibrary::getText(const QByteArray &telegram, TextProc onText)
     put(16, decode, telegram, [onText] { tell(onText, refused()); });
 }
 
-bool CommandLibrary::setInstallationCode(const QString &text) { return setText(0x11, text); }
-
-bool CommandLibrary::setTelephone(const QString &text) { return setText(0x13, text); }
-
-bool CommandLibrary::setText(quint8 field, const QString &text)
+bool CommandLibrary::setInstallationCode(const QString &text, const QString &what, DoneProc onEnded)
 {
-    return put(2, {}, core::bytes({0xFF, 0x55, field}) + textField(text));
+    return setText(0x11, text, what, std::move(onEnded));
+}
+
+bool CommandLibrary::setTelephone(const QString &text, const QString &what, DoneProc onEnded)
+{
+    return setText(0x13, text, what, std::move(onEnded));
+}
+
+bool CommandLibrary::setText(quint8 field, const QString &text, const QString &what, DoneProc onEnded)
+{
+    // The acknowledgement says nothing of the text kept: the caller reads the field again.
+    return core::putWrite(m_channel, what,
+                          {core::bytes({0xFF, 0x55, field}) + textField(text), 2,
+                           [onEnded](const QByteArray &) { tell(onEnded); }, [onEnded] { tell(onEnded); }});
 }
 
 void CommandLibrary::getClock(TextProc onText)
@@ -97,25 +118,28 @@ void CommandLibrary::getClock(TextProc onText)
     put(5, timeAnswer, core::bytes({0xF1, 0x33}), [onText] { tell(onText, refused()); });
 }
 
-void CommandLibrary::setClock(DoneProc onDone)
+void CommandLibrary::setClock(DoneProc onDone, const QString &what)
 {
     const QDateTime now = m_clock.now();
     m_clockText = now.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-    auto timeAnswer = [this, onDone](const QByteArray &answer) {
-        if (isAnswer(answer, CountMarker, 5)) sendDate(onDone);
-        else tell(onDone);
+    const core::ChainHold hold = core::holdChain(m_channel, what);
+    auto timeAnswer = [this, hold, onDone](const QByteArray &answer) {
+        if (isAnswer(answer, CountMarker, 5)) return sendDate(hold, onDone);
+        hold->reset();
+        tell(onDone);
     };
-    put(5, timeAnswer, withNibbles(0x34, timeCode(now.time())), onDone);
+    put(hold, 5, timeAnswer, withNibbles(0x34, timeCode(now.time())), onDone);
 }
 
-void CommandLibrary::sendDate(DoneProc onDone)
+void CommandLibrary::sendDate(const core::ChainHold &hold, DoneProc onDone)
 {
     // The same day numbering as the date display, so a date set reads back unchanged.
-    auto dateAnswer = [this, onDone](const QByteArray &answer) {
+    auto dateAnswer = [this, hold, onDone](const QByteArray &answer) {
+        hold->reset();
         if (isAnswer(answer, CountMarker, 5)) emit dateSent(QStringLiteral("date.send"));
         tell(onDone);
     };
-    put(5, dateAnswer, withNibbles(0x36, dateCode(m_clock.now().date())), onDone);
+    put(hold, 5, dateAnswer, withNibbles(0x36, dateCode(m_clock.now().date())), onDone);
 }
 
 void CommandLibrary::selectAddress(quint16 address, DoneProc onDone, DoneProc onFailed)
@@ -167,22 +191,36 @@ int CommandLibrary::copyInfoBytes(QByteArray &dest, int pos) const
     return pos + 4;
 }
 
-void CommandLibrary::toggleSwitchA(TextProc onState) { toggleSwitch(0x3A, 0x3C, 0x3B, std::move(onState)); }
-
-void CommandLibrary::toggleSwitchB(TextProc onState) { toggleSwitch(0x26, 0x28, 0x27, std::move(onState)); }
-
-void CommandLibrary::toggleSwitch(quint8 readCmd, quint8 setWhenOne, quint8 setOtherwise, TextProc onState)
+void CommandLibrary::toggleSwitchA(TextProc onState, const QString &what)
 {
-    auto stateRead = [this, onState, setWhenOne, setOtherwise](const QByteArray &answer) {
-        if (!isAnswer(answer, ShortStatus, 2)) return tell(onState, failed());
+    toggleSwitch(0x3A, 0x3C, 0x3B, std::move(onState), what);
+}
+
+void CommandLibrary::toggleSwitchB(TextProc onState, const QString &what)
+{
+    toggleSwitch(0x26, 0x28, 0x27, std::move(onState), what);
+}
+
+void CommandLibrary::toggleSwitch(quint8 readCmd, quint8 setWhenOne, quint8 setOtherwise, TextProc onState,
+                                  const QString &what)
+{
+    // The read and the set are one write: nothing may come between them.
+    const core::ChainHold hold = core::holdChain(m_channel, what);
+    const DoneProc refusedState = [onState] { tell(onState, refused()); };
+    auto stateRead = [this, hold, onState, setWhenOne, setOtherwise, refusedState](const QByteArray &answer) {
+        if (!isAnswer(answer, ShortStatus, 2)) {
+            hold->reset();
+            return tell(onState, failed());
+        }
         const bool on = core::byteAt(answer, 1) == 1;
         const QString newState = on ? QStringLiteral("0") : QStringLiteral("1");
-        auto stateSet = [onState, newState](const QByteArray &setAnswer) {
+        auto stateSet = [hold, onState, newState](const QByteArray &setAnswer) {
+            hold->reset();
             tell(onState, isAnswer(setAnswer, ShortStatus, 2) ? newState : failed());
         };
-        put(2, stateSet, core::bytes({0xF1, on ? setWhenOne : setOtherwise}), [onState] { tell(onState, refused()); });
+        put(hold, 2, stateSet, core::bytes({0xF1, on ? setWhenOne : setOtherwise}), refusedState);
     };
-    put(2, stateRead, core::bytes({0xF1, readCmd}), [onState] { tell(onState, refused()); });
+    put(hold, 2, stateRead, core::bytes({0xF1, readCmd}), refusedState);
 }
 
 void CommandLibrary::sendStopGroup(core::AnswerProc onAnswer)

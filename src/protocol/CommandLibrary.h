@@ -29,13 +29,15 @@ public:
     void getTopFloor(TextProc onText);
     void getInstallationCode(TextProc onText);
     void getTelephone(TextProc onText);
-    // No answer procedure; false when the queue refused the request.
-    bool setInstallationCode(const QString &text);
-    bool setTelephone(const QString &text);
+    // Writes to the controller: each holds the line while it runs, named
+    // `what` for the user; onEnded runs once it has ended, answered or not.
+    // False when the queue or another write refused it.
+    bool setInstallationCode(const QString &text, const QString &what, DoneProc onEnded);
+    bool setTelephone(const QString &text, const QString &what, DoneProc onEnded);
     // "dd.MM.yy/hh:mm:ss" with blank-padded time fields.
     void getClock(TextProc onText);
-    // Sets the controller's clock to the PC's time and date.
-    void setClock(DoneProc onDone);
+    // Sets the controller's clock to the PC's time and date (a write, see above).
+    void setClock(DoneProc onDone, const QString &what);
     // The steps of the memory reads. A step the queue refused or dropped runs
     // onFailed; without it, onDone runs with nothing read.
     void selectAddress(quint16 address, DoneProc onDone, DoneProc onFailed = {});
@@ -46,9 +48,9 @@ public:
     // Writes the four info bytes into dest at pos (growing it as needed);
     // returns the position behind them.
     int copyInfoBytes(QByteArray &dest, int pos) const;
-    // Flip a switch; onState gets the new state, "1" or "0".
-    void toggleSwitchA(TextProc onState);
-    void toggleSwitchB(TextProc onState);
+    // Flip a switch (a write, see above); onState gets the new state, "1" or "0".
+    void toggleSwitchA(TextProc onState, const QString &what);
+    void toggleSwitchB(TextProc onState, const QString &what);
     void sendStopGroup(core::AnswerProc onAnswer);
     void sendGroupFinish(core::AnswerProc onAnswer);
     QString sysErrorText(int kind, int code);
@@ -67,12 +69,15 @@ signals:
 
 private:
     void getText(const QByteArray &telegram, TextProc onText);
-    bool setText(quint8 field, const QString &text);
-    void toggleSwitch(quint8 readCmd, quint8 setWhenOne, quint8 setOtherwise, TextProc onState);
-    void sendDate(DoneProc onDone);
+    bool setText(quint8 field, const QString &text, const QString &what, DoneProc onEnded);
+    void toggleSwitch(quint8 readCmd, quint8 setWhenOne, quint8 setOtherwise, TextProc onState, const QString &what);
+    void sendDate(const core::ChainHold &hold, DoneProc onDone);
     void decodeInfo(const QByteArray &answer);
     // Queues a request; a refused or dropped one runs onFailed. False when refused.
-    bool put(int answerLength, core::AnswerProc onAnswer, const QByteArray &telegram, DoneProc onFailed = {});
+    bool put(int answerLength, core::AnswerProc onAnswer, const QByteArray &telegram, DoneProc onFailed);
+    // The same for a step of a write chain: through its hold, which a refusal or a drop lets go.
+    bool put(const core::ChainHold &hold, int answerLength, core::AnswerProc onAnswer, const QByteArray &telegram,
+             DoneProc onFailed);
 
     core::Channel &m_channel;
     core::Clock &m_clock;

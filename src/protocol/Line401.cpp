@@ -324,7 +324,11 @@ bool Line401::startBlockRead(BlockDoneProc onDone, int count)
     m_block.state = 1;
     m_block.remaining = count;
     m_block.onDone = std::move(onDone);
-    if (!m_channel || !m_channel->put(0, nullptr, BlockStart)) {
+    // Dropped before it went out, the read never starts: its owner hears it as broken off.
+    const auto dropped = [this] {
+        if (m_block.state == 1 && m_block.data.isEmpty()) finishBlock(false);
+    };
+    if (!m_channel || !m_channel->put(0, nullptr, BlockStart, dropped)) {
         m_block = Block{};
         core::reports().write(QStringLiteral("zbl_401: block read refused: start telegram not queued"));
         return false;
@@ -533,7 +537,15 @@ void Line401::restart()
 
 bool Line401::put(int answerLength, core::AnswerProc onAnswer, const QByteArray &telegram)
 {
-    return m_channel && m_channel->put(answerLength, std::move(onAnswer), telegram);
+    // A dropped or refused question ends the button's wait, as its answer would.
+    const auto dropped = [this] {
+        if (!m_view.qrxWaiting) return;
+        m_view.qrxWaiting = false;
+        changed();
+    };
+    if (m_channel && m_channel->put(answerLength, std::move(onAnswer), telegram, dropped)) return true;
+    dropped();
+    return false;
 }
 
 bool Line401::qrxReset()

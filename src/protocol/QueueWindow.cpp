@@ -39,9 +39,10 @@ QSpinBox *upDown(const char *name, int low, int high, int step, int value)
 
 }  // namespace
 
-QueueWindow::QueueWindow(TransferQueue &queue, QWidget *parent, const core::LanguageTexts *texts)
+QueueWindow::QueueWindow(TransferQueue &queue, ControllerChannel &channel, QWidget *parent, const core::LanguageTexts *texts)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
       m_queue(queue),
+      m_channel(channel),
       m_fill(named(new QProgressBar, "Gauge")),
       m_status(named(new QLabel, "Status")),
       m_mode(named(new QLabel, "ModeLabel")),
@@ -136,9 +137,13 @@ void QueueWindow::placeTopRight()
     move(area.right() - width() - 10, area.top() + 10);
 }
 
-void QueueWindow::fillButtonClick() { m_queue.transferPut(1, {}, QByteArray("\xF3\x01\x02\x03", 4)); }
+// A test of the queue's fill level: nothing waits for the answers.
+void QueueWindow::fillButtonClick()
+{
+    m_channel.put(1, {}, QByteArray("\xF3\x01\x02\x03", 4), core::DropProc::nothingWaits());
+}
 
-void QueueWindow::flushButtonClick() { m_queue.transferFlush(); }
+void QueueWindow::flushButtonClick() { m_channel.flush(); }
 
 void QueueWindow::clearButtonClick() { m_queueLog->clear(); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ControllerChannel.h"
 #include "TransferQueue.h"
 
 #include <QDialog>
@@ -26,8 +27,10 @@ public:
     static constexpr int ShortHeight = 150;
     static constexpr int LogHeight = 587;
 
-    // Without texts the built-in German captions.
-    explicit QueueWindow(TransferQueue &queue, QWidget *parent = nullptr, const core::LanguageTexts *texts = nullptr);
+    // Without texts the built-in German captions. Fill and flush go through the
+    // channel, as every other request does.
+    QueueWindow(TransferQueue &queue, ControllerChannel &channel, QWidget *parent = nullptr,
+                const core::LanguageTexts *texts = nullptr);
     ~QueueWindow() override;
 
 protected:
@@ -45,6 +48,7 @@ private:
     void placeTopRight();
 
     TransferQueue &m_queue;
+    ControllerChannel &m_channel;
     QProgressBar *m_fill;
     QLabel *m_status;
     QLabel *m_mode;

@@ -143,7 +143,7 @@ void TransferQueue::transferProcess(const QByteArray &answer)
 void TransferQueue::transferStart(int delayMs)
 {
     m_running = false;
-    TransferItem placeholder{core::Request{QByteArray("\xF1\x00", 2), 2, {}, {}}, true};
+    TransferItem placeholder{core::Request{QByteArray("\xF1\x00", 2), 2, {}, core::DropProc::nothingWaits()}, true};
     m_fifo.push_back(placeholder);
     fillChanged();
     m_startTimer->start(qMax(0, delayMs));
@@ -197,7 +197,7 @@ void TransferQueue::dropped(std::deque<TransferItem> items)
     if (m_stopped) return;
     // The queue is consistent before any owner runs, so an owner may ask again at once.
     for (TransferItem &item : items)
-        if (!item.placeholder && item.request.onDropped) item.request.onDropped();
+        if (!item.placeholder) item.request.onDropped();
 }
 
 void TransferQueue::transferHalt()

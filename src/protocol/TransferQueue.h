@@ -18,7 +18,7 @@ enum class RequestEnd { Refused, Dropped, TimedOut };
 
 // One queued request, owned by the queue until its answer has been handled.
 struct TransferItem {
-    core::Request request;
+    core::Request request{{}, 0, {}, core::DropProc::nothingWaits()};
     bool placeholder = false;  // holds the line during a start delay; never sent
 };
 
@@ -44,9 +44,9 @@ public:
     // Queues a request; true when queued. Refused while the link is down,
     // during another put, and while overflowed.
     bool transferPut(core::Request request);
-    bool transferPut(int answerLength, core::AnswerProc onAnswer, const QByteArray &telegram)
+    bool transferPut(int answerLength, core::AnswerProc onAnswer, const QByteArray &telegram, core::DropProc onDropped)
     {
-        return transferPut(core::Request{telegram, answerLength, std::move(onAnswer), {}});
+        return transferPut(core::Request{telegram, answerLength, std::move(onAnswer), std::move(onDropped)});
     }
     // The queue step: the head's answer arrived (or empty, to start).
     void transferProcess(const QByteArray &answer);

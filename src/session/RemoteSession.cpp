@@ -2,6 +2,8 @@
 
 #include "core/Reports.h"
 
+#include <QLocale>
+
 namespace session {
 
 namespace {
@@ -145,7 +147,8 @@ void RemoteSession::sendModemCommand(std::function<void()> done, const QString &
     m_waitDone = std::move(done);
     emit gaugeMaxChanged(m_waitTag);
     emit gaugePositionChanged(m_waitTag);
-    emit timeTextChanged(QStringLiteral("[%1 sec]").arg(qMax(0, waitMs) / 1000.0, 0, 'f', 2));
+    // The desktop's decimal separator: "[45,00 sec]" on a German desktop.
+    emit timeTextChanged(QStringLiteral("[%1 sec]").arg(QLocale().toString(qMax(0, waitMs) / 1000.0, 'f', 2)));
     m_waitTimer->start(TickMs);
 }
 

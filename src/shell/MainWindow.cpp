@@ -156,8 +156,12 @@ void MainWindow::buildButtonBar()
 
     QObject::connect(m_infoButton, &QToolButton::clicked, this, &MainWindow::infoClicked);
     QObject::connect(m_portButton, &QToolButton::clicked, this, &MainWindow::portClicked);
-    QObject::connect(m_linkButton, &QToolButton::clicked, this, [this] { m_controller.linkAction(); });
-    QObject::connect(m_exitButton, &QToolButton::clicked, this, [this] { m_controller.quit(); });
+    QObject::connect(m_linkButton, &QToolButton::clicked, this, [this] {
+        if (cutAllowed()) m_controller.linkAction();
+    });
+    QObject::connect(m_exitButton, &QToolButton::clicked, this, [this] {
+        if (cutAllowed()) m_controller.quit();
+    });
 }
 
 void MainWindow::buildReport()
@@ -212,7 +216,9 @@ void MainWindow::buildStatusBar()
     m_lineLamp = lampIn(3);
     m_linkLamp = lampIn(4);
     m_modeLamp = lampIn(5);
-    connect(m_linkLamp, &widgets::Lamp::clicked, this, [this] { m_controller.linkLampClicked(); });
+    connect(m_linkLamp, &widgets::Lamp::clicked, this, [this] {
+        if (cutAllowed()) m_controller.linkLampClicked();
+    });
 }
 
 void MainWindow::setMemberText(const QString &text)
@@ -292,8 +298,15 @@ void MainWindow::showStartWindow()
 
 void MainWindow::showHelp(const QString &topic) { m_helpViewer->showTopic(topic); }
 
+bool MainWindow::cutAllowed() const { return !mayCutWrite || mayCutWrite(); }
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // Once the end runs (the user agreed already, or it was not asked) the window goes.
+    if (!m_controller.closing() && !cutAllowed()) {
+        event->ignore();
+        return;
+    }
     m_controller.closeRequested();
     event->accept();
     // Open dialogs (help, selection) must not keep the program alive.

@@ -47,6 +47,10 @@ public:
     // The batch countdown, shown from its first step on.
     void showGauge(int maximum, int position);
 
+    // Asked before the program ends or the link closes while a write to the
+    // controller holds the line; true: go on. Unset, nothing is asked.
+    std::function<bool()> mayCutWrite;
+
     // MainView: the connection report.
     bool reportVisible() const override;
     void setReportVisible(bool visible) override;
@@ -81,6 +85,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    bool cutAllowed() const;
     // The window's entry of the language section "main".
     QString text(int number, const QString &builtIn) const;
     void buildButtonBar();

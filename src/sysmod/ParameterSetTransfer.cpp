@@ -48,6 +48,10 @@ void ParameterSetTransfer::saveToQRx(TextCallback onSuccess, TextCallback onFail
 {
     begin(std::move(onSuccess), std::move(onFailure), std::move(onStatus), std::move(onProgress));
     if (!guard(QStringLiteral("SaveToQRx"))) return;
+    // Nothing may cut into the write, nor come between its packets; the
+    // channel tells the user when another write holds the line already.
+    m_hold = m_channel.holdForWrite(t(56));
+    if (!m_hold) return fail(NotQueued);
     m_line.transferFlush();
     m_image.updateChecksum();
     // The image is sent as it stands now, even if it is edited meanwhile.
@@ -68,6 +72,8 @@ void ParameterSetTransfer::begin(TextCallback onSuccess, TextCallback onFailure,
     m_restartPending = false;
     m_restartStatus = {};
     m_abortRequest = false;
+    m_partlyWritten = false;
+    letGoOfLine();
     m_channel.pin();
     m_onSuccess = std::move(onSuccess);
     m_onFailure = std::move(onFailure);
@@ -103,6 +109,7 @@ void ParameterSetTransfer::progress() const
 
 void ParameterSetTransfer::recordError(int code)
 {
+    if (m_partlyWritten) status(t(57));
     m_message = QString::number(code);
     m_final = m_onFailure;
     log(QStringLiteral("zbl_rw_sysmod.error=%1").arg(code));
@@ -118,6 +125,7 @@ void ParameterSetTransfer::finish(const QString &message)
 {
     if (!m_running) return;
     m_running = false;
+    if (!m_restartPending) letGoOfLine();
     m_answerTimer->stop();
     restoreLineTimeout();
     const TextCallback taken = m_final;
@@ -143,7 +151,8 @@ void ParameterSetTransfer::put(int answerLength, Step step, const QByteArray &re
         requestFailed(Dropped);
     };
     if (answerLength > 0) m_answerTimer->start(AnswerTimeoutMs);
-    if (m_channel.put(answerLength, std::move(onAnswer), request, dropped)) return;
+    core::Channel &line = m_hold ? static_cast<core::Channel &>(*m_hold) : m_channel;
+    if (line.put(answerLength, std::move(onAnswer), request, dropped)) return;
 
     // A refused request would leave the chain waiting for ever.
     log(QStringLiteral("zbl_rw_sysmod.not queued ") + core::hexText(request));
@@ -323,6 +332,7 @@ void ParameterSetTransfer::sendNextPacket()
     if (packet.size() > 16) return fail(WritePacketTooLong);
     packet.append(16 - packet.size(), '\0');
     progress();
+    m_partlyWritten = true;
     put(2, &ParameterSetTransfer::writePacketAnswer, packet);
 }
 
@@ -346,6 +356,7 @@ void ParameterSetTransfer::writeEndAnswer(const QByteArray &a)
     if (!guard(QStringLiteral("Put6"))) return;
     restoreLineTimeout();
     if (core::byteAt(a, 1) != 1) return fail(WriteEnd);
+    m_partlyWritten = false;
     status(t(33));
     put(0, nullptr, telegram(0x10));
     if (!m_running) return;
@@ -359,6 +370,7 @@ void ParameterSetTransfer::restartCheck()
 {
     if (!guard(QStringLiteral("restart1"))) {
         m_restartPending = false;
+        letGoOfLine();
         return;
     }
     put(2, &ParameterSetTransfer::linkCheckAnswer, telegram(0x00));
@@ -368,11 +380,13 @@ void ParameterSetTransfer::linkCheckAnswer(const QByteArray &a)
 {
     if (!guard(QStringLiteral("Put7"))) {
         m_restartPending = false;
+        letGoOfLine();
         return;
     }
     if (core::byteAt(a, 1) != 1) return restartFailed();
     m_restartPending = false;
     m_restartStatus = {};
+    letGoOfLine();
     log(QStringLiteral("zbl_rw_sysmod.restart3"));
 }
 
@@ -381,10 +395,13 @@ void ParameterSetTransfer::restartFailed()
     // Success was announced already, but a controller that does not come back
     // after a new parameter set is something the engineer must see.
     m_restartPending = false;
+    letGoOfLine();
     m_message = QString::number(WriteRestart);
     core::reports().write(QStringLiteral("zbl_rw Fehler %1: %2").arg(WriteRestart).arg(t(34)));
     if (const TextCallback report = std::exchange(m_restartStatus, {}))
         report(QStringLiteral("[") + t(34) + QStringLiteral("]"));
 }
+
+void ParameterSetTransfer::letGoOfLine() { m_hold.reset(); }
 
 }  // namespace sysmod

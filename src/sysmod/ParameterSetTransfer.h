@@ -66,6 +66,9 @@ public:
     // The break button: the next step ends the transfer with error 1.
     void abort() { m_abortRequest = true; }
     bool running() const { return m_running; }
+    // The last write ended after part of the image had gone out: the controller
+    // holds a mix of two sets until the image is sent again.
+    bool partlyWritten() const { return m_partlyWritten; }
 
     // Message number n in the language file section "zbl-rw-sysmod".
     QString t(int n) const { return text(QString::number(n)); }
@@ -110,6 +113,8 @@ private:
     void restartCheck();
     void linkCheckAnswer(const QByteArray &a);
     void restartFailed();
+    // The write chain, with its restart check, has ended: the line is free.
+    void letGoOfLine();
 
     ParameterSet &m_image;
     TransferLine &m_line;
@@ -123,6 +128,9 @@ private:
     bool m_running = false;
     bool m_restartPending = false;
     bool m_abortRequest = false;
+    bool m_partlyWritten = false;
+    // Held from a write's start to the end of its restart check.
+    std::unique_ptr<core::WriteHold> m_hold;
     QString m_message;
     // Answers to requests of an earlier transfer are ignored.
     quint64 m_generation = 0;

@@ -50,8 +50,7 @@ struct FakeChannel : core::Channel {
     {
         std::deque<core::Request> dropped;
         dropped.swap(m_pending);
-        for (core::Request &request : dropped)
-            if (request.onDropped) request.onDropped();
+        for (core::Request &request : dropped) request.onDropped();
         return int(dropped.size());
     }
     int pending() const { return int(m_pending.size()); }

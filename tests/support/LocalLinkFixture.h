@@ -23,7 +23,7 @@ struct LocalLinkFixture {
         queue.setMode(2);
         queue.setRoute(&localRoute);
         protocol::connectLineToQueue(line, queue, channel);
-        protocol::flushOnLinkLoss(queue, port);
+        protocol::endWithTheLink(queue, channel, port);
     }
 
     // The local route and the link action, as the main window starts them; true once the link is up.

@@ -54,7 +54,7 @@ struct ModemStack {
 
         queue.setMode(1);
         queue.setRoute(&framedRoute);
-        protocol::flushOnLinkLoss(queue, port);
+        protocol::endWithTheLink(queue, channel, port);
         QObject::connect(&queue, &protocol::TransferQueue::restarted, [this](const QString &text) { restarts << text; });
         QObject::connect(&queue, &protocol::TransferQueue::queueError, [this](const QString &text) { queueErrors << text; });
 
@@ -140,7 +140,7 @@ struct ModemLinkFixture {
     {
         QByteArray answer;
         bool answered = false;
-        if (!pc.queue.transferPut(answerLength, [&](const QByteArray &a) { answer = a; answered = true; }, telegram))
+        if (!pc.queue.transferPut(answerLength, [&](const QByteArray &a) { answer = a; answered = true; }, telegram, core::DropProc::nothingWaits()))
             return {};
         runUntil([&] { return answered; }, limitMs);
         return answer;

@@ -18,8 +18,16 @@
 struct FakeTransferControl : monitor::TransferControl {
     FakeChannel *channel = nullptr;  // dropped at every flush when set
     int flushes = 0;
+    bool refusing = false;  // as while a write holds the line
     QList<int> starts;
-    void transferFlush() override
+    bool flushQueue() override
+    {
+        if (refusing) return false;
+        dropAll();
+        return true;
+    }
+    bool mayInterrupt() override { return !refusing; }
+    void dropAll() override
     {
         ++flushes;
         if (channel) channel->dropAll();
@@ -52,16 +60,9 @@ struct FakeMonitorHold : monitor::MonitorHold {
     bool hasLinkMode() const override { return linkMode; }
 };
 
-// The framed session: what was sent outside the queue, and how often it was ended.
+// The framed session: how often it was ended.
 struct FakeFramedSession : monitor::FramedSession {
-    std::function<void(const QByteArray &telegram, core::AnswerProc onAnswer)> onSend;
-    QList<QByteArray> sent;
     int stops = 0;
-    void kavcomSend(const QByteArray &telegram, core::AnswerProc onAnswer) override
-    {
-        sent << telegram;
-        if (onSend) onSend(telegram, std::move(onAnswer));
-    }
     void stopSession() override { ++stops; }
 };
 

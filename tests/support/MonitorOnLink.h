@@ -6,12 +6,17 @@
 #include "comlink/ComPort.h"
 #include "monitor/LinkState.h"
 #include "monitor/TransferControl.h"
+#include "protocol/ControllerChannel.h"
 #include "protocol/TransferQueue.h"
 
+// A flush the user asks for goes through the channel, which refuses it while a write holds the line.
 struct QueueTransferControl : monitor::TransferControl {
-    explicit QueueTransferControl(protocol::TransferQueue &q) : queue(q) {}
+    QueueTransferControl(protocol::TransferQueue &q, protocol::ControllerChannel &c) : queue(q), channel(c) {}
     protocol::TransferQueue &queue;
-    void transferFlush() override { queue.transferFlush(); }
+    protocol::ControllerChannel &channel;
+    bool flushQueue() override { return channel.flush(); }
+    bool mayInterrupt() override { return channel.mayInterrupt(); }
+    void dropAll() override { queue.transferFlush(); }
     void transferStart(int ms) override { queue.transferStart(ms); }
 };
 

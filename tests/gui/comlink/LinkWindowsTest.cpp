@@ -67,11 +67,17 @@ TEST_F(LinkWindowsTest, PortWindowButtonsOpenAndSend)
     time.advance(5);
     EXPECT_TRUE(got.startsWith(QByteArray("\x01" "AT\r")));
 
-    QByteArray framedPayload;
-    window.setFraming([&](const QByteArray &p, comlink::PortWindow::FramedAnswer) { framedPayload = p; }, nullptr, nullptr);
+    // The test telegrams go through the channel: to the lift chosen, but the
+    // group buttons, which carry their own prefix, as they are.
+    comlink::FramedLink framing(*port, time);
+    FakeChannel channel;
+    channel.chosenMember = 2;
+    window.setFraming(framing, channel);
     EXPECT_TRUE(f100->isEnabled());
     QTest::mouseClick(button(window, "GRP/1 F100"), Qt::LeftButton);
-    EXPECT_EQ(framedPayload, bytes({0xF0, 0x10, 0x70, 0x01, 0xF1, 0x00}));
+    QTest::mouseClick(f100, Qt::LeftButton);
+    EXPECT_EQ(channel.sent, (QList<QByteArray>{bytes({0xF0, 0x10, 0x70, 0x01, 0xF1, 0x00}),
+                                               bytes({0xF0, 0x10, 0x70, 0x02, 0xF1, 0x00})}));
 
     // Closing only hides the window while the port may not close.
     window.show();
@@ -262,7 +268,7 @@ struct FramedPortWindowTest : ::testing::Test {
             return telegram == bytes({0xF1, 0x00}) ? bytes({0xF1, 0x01}) : QByteArray();
         };
         QObject::connect(&link, &comlink::FramedLink::linkError, [this](const QString &text) { linkErrors << text; });
-        window.setFraming(link);
+        window.setFraming(link, channel);
         window.show();
         QTest::mouseClick(button(window, "COM1"), Qt::LeftButton);
         // The partner synchronisation, reduced to its probe.
@@ -284,6 +290,17 @@ struct FramedPortWindowTest : ::testing::Test {
     comlink::FramedPartner partner{time};
     comlink::ComPort port{*cable.pc, time};
     comlink::FramedLink link{port, time};
+    // The framing layer as the queue's remote route uses it, without the queue.
+    struct FramedChannel : core::Channel {
+        explicit FramedChannel(comlink::FramedLink &link) : link(link) {}
+        int member() const override { return Unrouted; }
+        bool putTo(int member, core::Request request) override
+        {
+            link.kavcomSend(protocol::routedTo(member, request.telegram), std::move(request.onAnswer));
+            return true;
+        }
+        comlink::FramedLink &link;
+    } channel{link};
     comlink::PortWindow window{port, time};
     QStringList linkErrors;
 };

@@ -55,7 +55,7 @@ struct InfoTabsTest : ::testing::Test {
     protocol::CommandLibrary library{route, link.time};
     std::unique_ptr<shell::Configuration> config;
     std::unique_ptr<monitor::FaultLog> faultLog;
-    QueueTransferControl queueControl{link.queue};
+    QueueTransferControl queueControl{link.queue, link.channel};
     PortLinkState linkState{link.port};
     FakeMonitorPartners partners;
     FakeShaftView shaft;

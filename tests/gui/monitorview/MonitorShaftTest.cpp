@@ -34,7 +34,7 @@ struct LiveMonitor : AppFirst {
     QTemporaryDir tmp;
     LocalLinkFixture link;
     std::unique_ptr<shell::Configuration> config;
-    QueueTransferControl queueControl{link.queue};
+    QueueTransferControl queueControl{link.queue, link.channel};
     PortLinkState linkState{link.port};
     FakeMonitorPartners partners;
     std::unique_ptr<monitor::MonitorControl> control;

@@ -190,7 +190,7 @@ TEST_F(MonitorWindowTest, QueueGaugeAndActivityFollowTheQueue)
     std::deque<core::AnswerProc> &onLine = route.onLine;
     monitorview::bindQueueGauges(transfers, *window);
     const int queued = 12;
-    for (int i = 0; i < queued; ++i) ASSERT_TRUE(transfers.transferPut(2, nullptr, core::bytes({0xF1, 0x00})));
+    for (int i = 0; i < queued; ++i) ASSERT_TRUE(transfers.transferPut(2, nullptr, core::bytes({0xF1, 0x00}), core::DropProc::nothingWaits()));
     EXPECT_EQ(window->sendFillGauge()->value(), queued);
     EXPECT_EQ(window->sendFillGauge()->maximum(), 50);
     const int firstPicture = window->activityPicture();

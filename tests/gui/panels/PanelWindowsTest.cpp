@@ -124,7 +124,7 @@ TEST(PanelWindows, LampWindowFollowsTheLineAndClosedPanelStaysClosed)
     rig.lampWindow.lamps().setConnected(true);
     EXPECT_EQ(rig.lampWindow.connectColour(), core::colour::Lime);
     rig.lampWindow.halt();
-    EXPECT_EQ(rig.journal.last(), "debug mst_leds> halt");
+    EXPECT_EQ(rig.journal.last(), "write mst_leds> halt");  // in the log, whatever the debug bit
 
     rig.panel.close();
     EXPECT_TRUE(rig.panel.logic().closed());

@@ -41,7 +41,8 @@ struct Window : testing::Test {
     core::VirtualTime time;
     FakeLineRoute route;
     TransferQueue queue{time};
-    QueueWindow window{queue};
+    protocol::ControllerChannel channel{queue};
+    QueueWindow window{queue, channel};
     QList<QByteArray> &sent = route.sent;
 };
 
@@ -65,6 +66,21 @@ TEST_F(Window, FillPutsTheTestTelegramAndLeerenFlushes)
     window.show();  // a hidden window catches up
     EXPECT_EQ(child<QProgressBar>("Gauge")->value(), 1);
     EXPECT_EQ(child<QLabel>("ModeLabel")->text(), "mode 2");
+}
+
+// Fill and "Leeren" go through the channel: Fill to the lift chosen, and the
+// flush waits while a write holds the line.
+TEST_F(Window, FillGoesToTheChosenLiftAndLeerenWaitsForAWrite)
+{
+    ASSERT_TRUE(channel.setMember(1));
+    click("Fill");
+    EXPECT_EQ(sent, QList<QByteArray>{bytes({0xF0, 0x10, 0x70, 0x01, 0xF3, 0x01, 0x02, 0x03})});
+    auto hold = channel.holdForWrite(QStringLiteral("Daten senden"));
+    click("Leeren");
+    EXPECT_EQ(queue.count(), 1);
+    hold.reset();
+    click("Leeren");
+    EXPECT_EQ(queue.count(), 0);
 }
 
 TEST_F(Window, ReportLokalShowsTrafficInMemoAndFields)

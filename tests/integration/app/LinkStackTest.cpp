@@ -63,7 +63,7 @@ struct LinkStack {
     std::optional<QByteArray> ask(int answerLength, const QByteArray &telegram, int timeoutMs = 5000)
     {
         std::optional<QByteArray> answer;
-        if (!queue.transferPut(answerLength, [&](const QByteArray &a) { answer = a; }, telegram)) return std::nullopt;
+        if (!queue.transferPut(answerLength, [&](const QByteArray &a) { answer = a; }, telegram, core::DropProc::nothingWaits())) return std::nullopt;
         spin([&] { return answer.has_value(); }, timeoutMs);
         return answer;
     }
@@ -129,7 +129,7 @@ TEST_F(LinkStackTest, HelloIsAnsweredAndTheCommandLibraryReadsTheControllersValu
     EXPECT_EQ(stack->text([&](auto proc) { commandLibrary.getInstallationCode(proc); }).value_or("?").trimmed(), fieldText(lift.identity()));
     EXPECT_EQ(stack->text([&](auto proc) { commandLibrary.getTelephone(proc); }).value_or("?").trimmed(), fieldText(lift.telephone()));
 
-    ASSERT_TRUE(commandLibrary.setTelephone(QStringLiteral("0711 4711")));
+    ASSERT_TRUE(commandLibrary.setTelephone(QStringLiteral("0711 4711"), QStringLiteral("phone"), {}));
     ASSERT_TRUE(stack->drained());
     EXPECT_EQ(stack->text([&](auto proc) { commandLibrary.getTelephone(proc); }).value_or("?").trimmed(), QStringLiteral("0711 4711"));
 
@@ -142,7 +142,7 @@ TEST_F(LinkStackTest, HelloIsAnsweredAndTheCommandLibraryReadsTheControllersValu
 TEST_F(LinkStackTest, ClockSetToThePcsTimeReadsBackThePcsDate)
 {
     protocol::CommandLibrary &commandLibrary = stack->commandLibrary;
-    ASSERT_TRUE(stack->done([&](auto done) { commandLibrary.setClock(done); }));
+    ASSERT_TRUE(stack->done([&](auto done) { commandLibrary.setClock(done, QStringLiteral("clock")); }));
     const QDate today = QDate::currentDate();
     const std::optional<QString> clock = stack->text([&](auto proc) { commandLibrary.getClock(proc); });
     ASSERT_TRUE(clock.has_value());
@@ -161,7 +161,7 @@ TEST_F(LinkStackTest, GroupRoutedRequestsReachTheirLiftOnly)
     protocol::CommandLibrary lift0(to0, stack->timers.clock());
     protocol::CommandLibrary lift2(to2, stack->timers.clock());
 
-    ASSERT_TRUE(lift2.setInstallationCode(QStringLiteral("AUFZUG ZWEI")));
+    ASSERT_TRUE(lift2.setInstallationCode(QStringLiteral("AUFZUG ZWEI"), QStringLiteral("code"), {}));
     ASSERT_TRUE(stack->drained());
     EXPECT_EQ(stack->text([&](auto proc) { lift2.getInstallationCode(proc); }).value_or("?").trimmed(), QStringLiteral("AUFZUG ZWEI"));
     EXPECT_EQ(stack->text([&](auto proc) { lift0.getInstallationCode(proc); }).value_or("?").trimmed(),

@@ -75,7 +75,7 @@ const Sender Senders[] = {
     {"test trip", [](ProgramParts &p) { p.commands.testTrips(monitor::SingleCommands::TripsSequence); },
      [](ProgramParts &p) { return p.link.queue.count() == 0; },
      [](ProgramParts &p) { EXPECT_EQ(p.lift(Chosen).testTrips(), sim::Lift::TestTrips::Sequence); }},
-    {"F100", [](ProgramParts &p) { p.commands.zblTest([&p](const QString &hex) { p.eepromStep = hex; }); },
+    {"F100", [](ProgramParts &p) { p.commands.zblTest([&p](const QString &hex) { p.eepromStep = hex; }, core::DropProc::nothingWaits()); },
      [](ProgramParts &p) { return !p.eepromStep.isEmpty(); },
      [](ProgramParts &p) { EXPECT_EQ(p.eepromStep, "F101"); }},
     {"++", [](ProgramParts &p) { p.commands.burst([&p] { ++p.portReadings; }); },
@@ -118,8 +118,9 @@ TEST(ChannelRouting, TheLiftsTellThemselvesApart)
     for (int other : {0, 1, 3}) EXPECT_NE(p.lift(other).identity(), p.lift(Chosen).identity()) << other;
 }
 
-// A member chosen while a parameter set is being written does not get the
-// rest of it: the whole set lands on the lift it started with.
+// No member can be chosen while a parameter set is being written: the whole
+// set lands on the lift it started with, and the choice is open again once
+// the write (with its restart check) has ended.
 TEST(ChannelRouting, AMemberChosenMidTransferDoesNotReRouteIt)
 {
     ProgramParts p;
@@ -131,9 +132,11 @@ TEST(ChannelRouting, AMemberChosenMidTransferDoesNotReRouteIt)
     ASSERT_TRUE(p.runUntil([&] { return p.queued.size() > 10; }));
     QList<int> changes;
     QObject::connect(&p.link.channel, &protocol::ControllerChannel::memberChanged, [&](int m) { changes << m; });
-    p.link.channel.setMember(1);
+    EXPECT_FALSE(p.link.channel.setMember(1));
+    EXPECT_TRUE(changes.isEmpty());
+    ASSERT_TRUE(p.runUntil([&] { return !p.transferEnd.isEmpty() && !p.transfer.running() && !p.link.channel.writing(); }));
+    EXPECT_TRUE(p.link.channel.setMember(1));
     EXPECT_EQ(changes, QList<int>{1});
-    ASSERT_TRUE(p.runUntil([&] { return !p.transferEnd.isEmpty() && !p.transfer.running(); }));
     EXPECT_FALSE(p.transferEnd.startsWith("failed")) << p.transferEnd.toStdString();
     EXPECT_EQ(p.link.installation.systemModule(Chosen)->image(), p.image.imageData());
     EXPECT_EQ(p.link.installation.systemModule(1)->image(), lift1);

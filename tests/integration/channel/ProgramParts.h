@@ -97,7 +97,7 @@ struct ProgramParts {
     QList<QByteArray> queued;
     protocol::CommandLibrary library{link.channel, link.time};
     monitor::FaultLog faultLog{link.channel, link.time, QString(), monitor::FaultListTexts{"gelesen am", "gespeichert", "leer"}};
-    QueueTransferControl queueControl{link.queue};
+    QueueTransferControl queueControl{link.queue, link.channel};
     PortLinkState linkState{link.port};
     FakeMonitorPartners partners;
     FakeShaftView shaft;

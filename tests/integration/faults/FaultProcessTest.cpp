@@ -42,7 +42,7 @@ struct LocalStack {
         core::reports().setFlag(core::ReportSysModTransfer, true);
         port.setConfiguredDevice(device);
         protocol::connectLineToQueue(line, queue, channel);
-        protocol::flushOnLinkLoss(queue, port);
+        protocol::endWithTheLink(queue, channel, port);
         queue.setRoute(&localRoute);
         side.line.flush = [this] { queue.transferFlush(); };
         side.line.swap = [this](int ms) { return line.swapLineTimeout(ms); };

@@ -127,7 +127,7 @@ TEST(PulledCable, ARequestGivenUpOnDoesNotGoOutLaterAndTakeTheNextOnesAnswer)
     for (const auto &[request, answer] : {std::pair{core::bytes({0xF1, 0x00}), core::bytes({0xF1, 0x01})},
                                           std::pair{core::bytes({0xF1, 0x07}), core::bytes({0xF4, 0x08, 0x00, 0x04, 0x00})}}) {
         std::optional<QByteArray> got;
-        ASSERT_TRUE(r.link.queue.transferPut(int(answer.size()), [&](const QByteArray &a) { got = a; }, request));
+        ASSERT_TRUE(r.link.queue.transferPut(int(answer.size()), [&](const QByteArray &a) { got = a; }, request, core::DropProc::nothingWaits()));
         ASSERT_TRUE(r.link.runUntil([&] { return got.has_value(); }, 10000));
         EXPECT_EQ(core::hexText(*got).toStdString(), core::hexText(answer).toStdString())
             << "answer to " << qPrintable(core::hexText(request));

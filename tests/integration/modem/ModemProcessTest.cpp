@@ -61,7 +61,7 @@ TEST(ModemProcess, InitDialLinkRequestAndHangUpOverAPseudoTerminal)
     EXPECT_EQ(pc.panel.partnerLabel(), QStringLiteral("verbunden mit: ") + pc.session.partnerText());
 
     QByteArray answer;
-    ASSERT_TRUE(pc.queue.transferPut(2, [&](const QByteArray &a) { answer = a; }, bytes({0xF1, 0x00})));
+    ASSERT_TRUE(pc.queue.transferPut(2, [&](const QByteArray &a) { answer = a; }, bytes({0xF1, 0x00}), core::DropProc::nothingWaits()));
     ASSERT_TRUE(waitFor([&] { return !answer.isEmpty(); }, 10000));
     EXPECT_EQ(answer, bytes({0xF1, 0x01}));
 

@@ -80,7 +80,7 @@ TEST(ModemRoute, SessionLinksAnswersThroughTheQueueAndHangsUp)
         EXPECT_FALSE(f.pc.port.isLinked());
         EXPECT_FALSE(f.pc.port.isLinked());
         // Requests are refused on a link that is down.
-        EXPECT_FALSE(f.pc.queue.transferPut(2, {}, bytes({0xF1, 0x00})));
+        EXPECT_FALSE(f.pc.queue.transferPut(2, {}, bytes({0xF1, 0x00}), core::DropProc::nothingWaits()));
         ASSERT_TRUE(f.runUntil([&] { return !f.pc.control.busy(); }, 5000));
         EXPECT_EQ(f.cable.pc->dtr(), std::optional<bool>(true));
     }
@@ -164,7 +164,7 @@ TEST(ModemRoute, DroppedCarrierTurnsTheLampsRedAndEndsTheSession)
     EXPECT_EQ(f.pc.panel.partnerLabel(), NotConnected);
     EXPECT_TRUE(f.pc.panel.dial().enabled);
     EXPECT_FALSE(f.pc.panel.hangUp().enabled);
-    EXPECT_FALSE(f.pc.queue.transferPut(2, {}, bytes({0xF1, 0x00})));
+    EXPECT_FALSE(f.pc.queue.transferPut(2, {}, bytes({0xF1, 0x00}), core::DropProc::nothingWaits()));
 }
 
 TEST(ModemRoute, NakStormEndsInTheTimeoutAndTheQueueRestarts)
@@ -176,7 +176,7 @@ TEST(ModemRoute, NakStormEndsInTheTimeoutAndTheQueueRestarts)
     ASSERT_TRUE(f.dial());
 
     bool answered = false;
-    ASSERT_TRUE(f.pc.queue.transferPut(2, [&](const QByteArray &) { answered = true; }, bytes({0xF1, 0x00})));
+    ASSERT_TRUE(f.pc.queue.transferPut(2, [&](const QByteArray &) { answered = true; }, bytes({0xF1, 0x00}), core::DropProc::nothingWaits()));
     ASSERT_TRUE(f.runUntil([&] { return !f.pc.restarts.isEmpty(); }, 15000));
     EXPECT_EQ(f.pc.queueErrors.value(0), QStringLiteral("<ERROR> NC/TIME.OUT 5000"));
     EXPECT_EQ(f.pc.restarts.value(0), QStringLiteral(" RESTART "));
@@ -186,7 +186,7 @@ TEST(ModemRoute, NakStormEndsInTheTimeoutAndTheQueueRestarts)
     EXPECT_FALSE(f.pc.framedLink.busy());
     // The link itself stays up: the next request is taken (and refused by the far end again).
     EXPECT_TRUE(f.pc.port.isLinked());
-    EXPECT_TRUE(f.pc.queue.transferPut(2, {}, bytes({0xF1, 0x00})));
+    EXPECT_TRUE(f.pc.queue.transferPut(2, {}, bytes({0xF1, 0x00}), core::DropProc::nothingWaits()));
 }
 
 TEST(ModemRoute, ModemThatNeverSaysOkFailsTheInitAndTheNextInitWorks)
@@ -274,9 +274,9 @@ TEST(ModemRoute, CarrierLostMidTransferFreesTheQueueAndTheNextSessionWorks)
     int answers = 0;
     std::function<void(const QByteArray &)> next = [&](const QByteArray &) {
         ++answers;
-        f.pc.queue.transferPut(16, next, bytes({0xF1, 0x01}));
+        f.pc.queue.transferPut(16, next, bytes({0xF1, 0x01}), core::DropProc::nothingWaits());
     };
-    ASSERT_TRUE(f.pc.queue.transferPut(16, next, bytes({0xF1, 0x01})));
+    ASSERT_TRUE(f.pc.queue.transferPut(16, next, bytes({0xF1, 0x01}), core::DropProc::nothingWaits()));
     ASSERT_TRUE(f.runUntil([&] { return !f.pc.panel.connected(); }, 10000));
     EXPECT_GT(answers, 0);
     EXPECT_FALSE(f.pc.port.isLinked());

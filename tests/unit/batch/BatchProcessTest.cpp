@@ -601,7 +601,7 @@ TEST(ReadingVerifier, TwoOfThreeAnswersDecide)
         QList<std::optional<QByteArray>> results;
         ASSERT_TRUE(verifier.wrap(queue).put(2, [&](const QByteArray &answer) {
             results << (verifier.failed() ? std::nullopt : std::optional<QByteArray>(answer));
-        }, bytes({0xF1, 0x00})));
+        }, bytes({0xF1, 0x00}), core::DropProc::nothingWaits()));
         queue.run();
         EXPECT_EQ(queue.sent.size(), c.asks);
         EXPECT_EQ(again, c.asks - 1);
@@ -615,10 +615,10 @@ TEST(ReadingVerifier, TwoOfThreeAnswersDecide)
     FakeChannel queue;
     queue.controller = [&](const QByteArray &) { return a; };
     ReadingVerifier verifier;
-    verifier.wrap(queue).put(0, nullptr, bytes({0xF1, 0x10}));
+    verifier.wrap(queue).put(0, nullptr, bytes({0xF1, 0x10}), core::DropProc::nothingWaits());
     verifier.setEnabled(false);
     QByteArray answer;
-    verifier.wrap(queue).put(2, [&](const QByteArray &x) { answer = x; }, bytes({0xF1, 0x00}));
+    verifier.wrap(queue).put(2, [&](const QByteArray &x) { answer = x; }, bytes({0xF1, 0x00}), core::DropProc::nothingWaits());
     queue.run();
     EXPECT_EQ(queue.sent, (QList<QByteArray>{bytes({0xF1, 0x10}), bytes({0xF1, 0x00})}));
     EXPECT_EQ(answer, a);

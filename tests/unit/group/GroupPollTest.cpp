@@ -118,7 +118,7 @@ TEST_F(GroupPollTest, SharesTheLineWithAnotherSender)
         line.put(7, [&, put](const QByteArray &) {
             waits.push_back(time.elapsedMs() - put);
             time.singleShot(300, ask);
-        }, bytes({0xF1, 0x60}));
+        }, bytes({0xF1, 0x60}), core::DropProc::nothingWaits());
     };
     ask();
     line.maxQueued = 0;

@@ -27,7 +27,7 @@ TEST(ControllerFunctions, MaintenanceBits)
     FakeChannel queue;
     queue.controller = [](const QByteArray &) { return bytes({0xF1, 0x05}); };
     QByteArray got;
-    EXPECT_TRUE(readMaintenanceBits(queue, [&](const QByteArray &a) { got = a; }));
+    EXPECT_TRUE(readMaintenanceBits(queue, [&](const QByteArray &a) { got = a; }, core::DropProc::nothingWaits()));
     queue.run();
     EXPECT_EQ(queue.sent, QList<QByteArray>{bytes({0xF2, 0x55, 0x09})});
     EXPECT_EQ(queue.answerLengths, QList<int>{2});

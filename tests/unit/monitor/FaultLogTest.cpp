@@ -240,7 +240,7 @@ TEST_F(FaultLogFetch, DeleteFetchesTheListTwiceOneAfterTheOther)
     controller.count = 7;
     QStringList added;
     QObject::connect(log.get(), &FaultLog::lineAdded, [&](const QString &line) { added << line; });
-    EXPECT_TRUE(log->deleteFaultLog());
+    EXPECT_TRUE(log->deleteFaultLog(QStringLiteral("delete")));
     queue.run();
     EXPECT_EQ(queue.sent.first(), bytes({0xF1, 0x25}));
     const QStringList oneList = identityLines + footer(0) + QStringList{" Fehlerspeicher ist leer"};
@@ -254,29 +254,29 @@ TEST_F(FaultLogFetch, MonitorFieldRequests)
     controller.count = 42;
     QStringList texts;
     const auto collect = [&](const QString &t) { texts << t; };
-    EXPECT_TRUE(log->requestErrorCount(collect));
-    EXPECT_TRUE(log->requestErrorEntry(collect, 3));
+    EXPECT_TRUE(log->requestErrorCount(collect, core::DropProc::nothingWaits()));
+    EXPECT_TRUE(log->requestErrorEntry(collect, 3, core::DropProc::nothingWaits()));
     queue.run();
     EXPECT_EQ(queue.sent, (QList<QByteArray>{bytes({0xF1, 0x31}), bytes({0xF3, 0x55, 0x07, 0x03})}));
     EXPECT_EQ(texts, (QStringList{"42", "MN-.003 (000) "}));
 
     // Each request keeps its own procedure: a second one does not take over the first one's answer.
     QStringList first, second;
-    log->requestErrorCount([&](const QString &t) { first << t; });
+    log->requestErrorCount([&](const QString &t) { first << t; }, core::DropProc::nothingWaits());
     controller.countAnswer = bytes({0xF7, 0, 0, 0, 0});
-    log->requestErrorCount([&](const QString &t) { second << t; });
+    log->requestErrorCount([&](const QString &t) { second << t; }, core::DropProc::nothingWaits());
     queue.run();
     EXPECT_EQ(first, QStringList{"999999"});
     EXPECT_EQ(second, QStringList{"999999"});
 
     controller.record = [](int) { return bytes({0xF1, 0x01}); };
-    log->requestErrorEntry(collect, 0);
+    log->requestErrorEntry(collect, 0, core::DropProc::nothingWaits());
     queue.run();
     EXPECT_EQ(texts.last(), "LeseFehler");
 
     queue.refuseAfter = 0;
-    EXPECT_FALSE(log->requestErrorCount(collect));
-    EXPECT_FALSE(log->requestErrorEntry(collect, 0));
+    EXPECT_FALSE(log->requestErrorCount(collect, core::DropProc::nothingWaits()));
+    EXPECT_FALSE(log->requestErrorEntry(collect, 0, core::DropProc::nothingWaits()));
 }
 
 TEST_F(FaultLogFetch, AnswersAfterTheLogHasGoneAreDropped)
@@ -284,7 +284,7 @@ TEST_F(FaultLogFetch, AnswersAfterTheLogHasGoneAreDropped)
     controller.count = 3;
     bool called = false;
     log->fetchFaultLog([&](const QString &) { called = true; });
-    log->requestErrorCount([&](const QString &) { called = true; });
+    log->requestErrorCount([&](const QString &) { called = true; }, core::DropProc::nothingWaits());
     log.reset();
     queue.run();
     EXPECT_FALSE(called);

@@ -429,26 +429,29 @@ TEST(Monitor, ModemHelloRetriesStartAfreshForEachSession)
 {
     MonitorRig rig;
     const int &stops = rig.partners.session.stops;
-    QList<core::AnswerProc> hellos;  // modem hellos sent outside the queue, with their answer procedures
-    rig.partners.session.onSend = [&hellos](const QByteArray &telegram, core::AnswerProc onAnswer) {
-        EXPECT_EQ(telegram, bytes({0xF1, 0x00}));
-        hellos << std::move(onAnswer);
+    // The hello after a link error goes through the channel to the lift chosen, as every request does.
+    rig.queue.chosenMember = 2;
+    const auto hellos = [&rig] { return int(rig.queue.sent.count(bytes({0xF0, 0x10, 0x70, 0x02, 0xF1, 0x00}))); };
+    rig.queue.controller = [](const QByteArray &) { return bytes({0xF1, 0x02}); };  // a wrong answer
+    const auto linkUp = [&rig] {
+        rig.monitor.onLinkUp(QStringLiteral("qrx"));
+        rig.queue.dropAll();  // the link error's flush takes the first hello
+        rig.queue.sent.clear();
     };
     rig.monitor.linkToMst(MonitorControl::ModemLink);
     for (int session = 1; session <= 2; ++session) {
-        rig.monitor.onLinkUp(QStringLiteral("qrx"));
-        rig.queue.dropAll();
+        linkUp();
         rig.monitor.modemRestart(QStringLiteral(" RESTART "));
-        ASSERT_EQ(hellos.size(), session) << "session " << session;
+        ASSERT_EQ(hellos(), 1) << "session " << session;
         EXPECT_EQ(stops, session - 1);
-        hellos.last()(bytes({0xF1, 0x02}));  // a wrong answer spends the second try: the session is stopped
-        EXPECT_EQ(hellos.size(), session);
+        rig.queue.answerNext();  // the wrong answer spends the second try: the session is stopped
+        EXPECT_EQ(hellos(), 1);
         EXPECT_EQ(stops, session);
     }
     // Within a session the counter goes on: two restarts without an answer, and the third stops.
-    rig.monitor.onLinkUp(QStringLiteral("qrx"));
+    linkUp();
     for (int i = 0; i < 3; ++i) rig.monitor.modemRestart(QStringLiteral(" RESTART "));
-    EXPECT_EQ(hellos.size(), 4);
+    EXPECT_EQ(hellos(), 2);
     EXPECT_EQ(stops, 3);
 }
 

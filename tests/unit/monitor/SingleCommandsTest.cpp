@@ -45,8 +45,8 @@ TEST(SingleCommands, LinkTestsShowTheAnswerInHex)
         return t == bytes({0xF1, 0x00}) ? bytes({0xF1, 0x01, 0x77}) : bytes({0xF1, 0x0a});
     };
     QString zbl, group;
-    c.commands.zblTest([&](const QString &hex) { zbl = hex; });
-    c.commands.groupTest([&](const QString &hex) { group = hex; });
+    c.commands.zblTest([&](const QString &hex) { zbl = hex; }, core::DropProc::nothingWaits());
+    c.commands.groupTest([&](const QString &hex) { group = hex; }, core::DropProc::nothingWaits());
     c.queue.run();
     EXPECT_EQ(zbl, QStringLiteral("F101"));  // the first two bytes only
     EXPECT_EQ(group, QStringLiteral("F10A"));
@@ -54,7 +54,7 @@ TEST(SingleCommands, LinkTestsShowTheAnswerInHex)
 
     // A short or empty answer shows what came.
     c.queue.controller = [](const QByteArray &) { return bytes({0xF1}); };
-    c.commands.zblTest([&](const QString &hex) { zbl = hex; });
+    c.commands.zblTest([&](const QString &hex) { zbl = hex; }, core::DropProc::nothingWaits());
     c.queue.run();
     EXPECT_EQ(zbl, QStringLiteral("F1"));
 }

@@ -314,7 +314,7 @@ TEST(SessionPanel, HaltStopsTheBlinkAndSaysSo)
     PanelRig rig;
     rig.panel.halt();
     EXPECT_FALSE(rig.panel.blinking());
-    EXPECT_EQ(rig.journal.last(), "debug mst_panel> halt");
+    EXPECT_EQ(rig.journal.last(), "write mst_panel> halt");  // in the log, whatever the debug bit
 }
 
 }  // namespace

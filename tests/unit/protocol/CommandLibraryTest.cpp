@@ -64,8 +64,8 @@ const TextCall getTopFloor = [](CommandLibrary &l, CommandLibrary::TextProc p) {
 const TextCall getInstallationCode = [](CommandLibrary &l, CommandLibrary::TextProc p) { l.getInstallationCode(p); };
 const TextCall getTelephone = [](CommandLibrary &l, CommandLibrary::TextProc p) { l.getTelephone(p); };
 const TextCall getClock = [](CommandLibrary &l, CommandLibrary::TextProc p) { l.getClock(p); };
-const TextCall toggleA = [](CommandLibrary &l, CommandLibrary::TextProc p) { l.toggleSwitchA(p); };
-const TextCall toggleB = [](CommandLibrary &l, CommandLibrary::TextProc p) { l.toggleSwitchB(p); };
+const TextCall toggleA = [](CommandLibrary &l, CommandLibrary::TextProc p) { l.toggleSwitchA(p, QStringLiteral("Fernabschaltung")); };
+const TextCall toggleB = [](CommandLibrary &l, CommandLibrary::TextProc p) { l.toggleSwitchB(p, QStringLiteral("Adress-Sperre")); };
 
 const QByteArray F101 = bytes({0xF1, 0x01});
 const QByteArray F2_5501 = bytes({0xF2, 0x55, 0x01});
@@ -142,15 +142,19 @@ TEST_F(Library, VersionTextFollowsTheLastRequest)
 
 TEST_F(Library, WriteTextFields)
 {
-    EXPECT_TRUE(lib.setInstallationCode(QStringLiteral("AB")));
-    EXPECT_TRUE(lib.setTelephone(QStringLiteral(" 0711-123456789012 ")));
+    int ended = 0;
+    EXPECT_TRUE(lib.setInstallationCode(QStringLiteral("AB"), QStringLiteral("code"), [&] { ++ended; }));
+    EXPECT_TRUE(lib.setTelephone(QStringLiteral(" 0711-123456789012 "), QStringLiteral("phone"), [&] { ++ended; }));
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[0].telegram, bytes({0xFF, 0x55, 0x11, 0x41, 0x42}) + QByteArray(11, '\0'));
     EXPECT_EQ(requests[1].telegram, bytes({0xFF, 0x55, 0x13}) + QByteArray("0711-12345678"));
     EXPECT_EQ(requests[0].length, 2);
-    EXPECT_FALSE(requests[0].answer);
+    // The acknowledgement ends the write, and the caller reads the field again then.
+    EXPECT_EQ(ended, 0);
+    requests[0].answer(bytes({0xF1, 0x01}));
+    EXPECT_EQ(ended, 1);
     acceptPuts = 0;
-    EXPECT_FALSE(lib.setInstallationCode(QStringLiteral("X")));
+    EXPECT_FALSE(lib.setInstallationCode(QStringLiteral("X"), QStringLiteral("code"), [&] { ++ended; }));
 }
 
 TEST_F(Library, SetClockSendsThePcTimeAndADateThatReadsBack)
@@ -158,7 +162,7 @@ TEST_F(Library, SetClockSendsThePcTimeAndADateThatReadsBack)
     QStringList told;
     int done = 0;
     QObject::connect(&lib, &protocol::CommandLibrary::dateSent, [&](const QString &t) { told << t; });
-    lib.setClock([&] { ++done; });
+    lib.setClock([&] { ++done; }, QStringLiteral("clock"));
     EXPECT_EQ(lib.clockText(), "08.12.2026 04:22:31");
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].telegram, bytes({0xF5, 0x34}) + protocol::nibbles(4 * 1800 + 22 * 30 + 15));
@@ -177,12 +181,12 @@ TEST_F(Library, SetClockSendsThePcTimeAndADateThatReadsBack)
 
     // A wrong answer to the time ends it without the date; a refused put at once.
     requests.clear();
-    lib.setClock([&] { ++done; });
+    lib.setClock([&] { ++done; }, QStringLiteral("clock"));
     answer(0, bytes({0xF1, 0x00}));
     EXPECT_EQ(requests.size(), 1);
     EXPECT_EQ(done, 2);
     acceptPuts = 0;
-    lib.setClock([&] { ++done; });
+    lib.setClock([&] { ++done; }, QStringLiteral("clock"));
     EXPECT_EQ(done, 3);
     EXPECT_EQ(told.size(), 1);
 }

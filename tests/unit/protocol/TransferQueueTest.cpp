@@ -34,7 +34,7 @@ struct Queue : testing::Test {
     }
     bool put(const QString &name, const QByteArray &telegram, int length = 2)
     {
-        return queue.transferPut(length, record(name), telegram);
+        return queue.transferPut(length, record(name), telegram, core::DropProc::nothingWaits());
     }
     // The line brings the answer of what was sent last.
     void answer(const QByteArray &bytes)
@@ -217,8 +217,8 @@ TEST_F(Queue, LocalAnswerMissingForCountdownGivesZerosAndClearsTheQueue)
     // The head's handler puts its next request: it must reach the line.
     queue.transferPut(7, [&](const QByteArray &a) {
         answers << "lift:" + core::hexText(a, {});
-        queue.transferPut(2, record("next"), Version);
-    }, Lift);
+        queue.transferPut(2, record("next"), Version, core::DropProc::nothingWaits());
+    }, Lift, core::DropProc::nothingWaits());
     put("waiting", Hello);
     time.advance(3900);
     EXPECT_TRUE(answers.isEmpty());
@@ -309,7 +309,7 @@ TEST_F(Queue, RefusedPuts)
     // A put from inside a put (a route answering at once) is blocked.
     linkUp = true;
     bool inner = true;
-    route.whileSending = [&](const QByteArray &) { inner = queue.transferPut(2, {}, Lift); };
+    route.whileSending = [&](const QByteArray &) { inner = queue.transferPut(2, {}, Lift, core::DropProc::nothingWaits()); };
     EXPECT_TRUE(put("outer", Hello));
     EXPECT_FALSE(inner);
     EXPECT_TRUE(logHas(">> transfer/blocked F160"));
