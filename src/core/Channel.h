@@ -21,6 +21,7 @@ struct Request {
     int answerLength = 0;
     AnswerProc onAnswer;
     DropProc onDropped;
+    int timeoutMs = 0;  // 0: the queue's own
 };
 
 // The way to the controller: every request goes to the group member chosen
