@@ -18,6 +18,12 @@ constexpr int CarCallMode = 2;
 // The zero-filled answer of a time-out counts as none.
 bool isAnswer(const QByteArray &answer) { return !answer.isEmpty() && quint8(answer[0]) != 0; }
 bool callAccepted(const QByteArray &answer) { return isAnswer(answer) && answer.size() > 1 && quint8(answer[1]) == 1; }
+
+// One of the plan's requests: with its own short time-out, so a member that does not answer holds the line briefly.
+core::Request timed(const QByteArray &telegram, int answerLength, core::AnswerProc onAnswer, core::DropProc onDropped)
+{
+    return core::Request{telegram, answerLength, std::move(onAnswer), std::move(onDropped), GroupPoll::AnswerTimeoutMs};
+}
 }  // namespace
 
 GroupPoll::GroupPoll(core::TimerFactory &timers, core::Channel &channel, monitor::MonitorTextLists texts, QObject *parent)
@@ -76,9 +82,9 @@ void GroupPoll::readNextBlock(int member, int block)
 {
     m_readMember = member;
     const Current current = this->current();
-    core::Request request{monitor::ShaftConfiguration::request(block), monitor::ShaftConfiguration::AnswerLength,
-                          [this, current, member, block](const QByteArray &a) { if (current()) configAnswer(member, block, a); },
-                          [this, current, member, block] { if (current()) configAnswer(member, block, {}); }};
+    core::Request request = timed(monitor::ShaftConfiguration::request(block), monitor::ShaftConfiguration::AnswerLength,
+                                  [this, current, member, block](const QByteArray &a) { if (current()) configAnswer(member, block, a); },
+                                  [this, current, member, block] { if (current()) configAnswer(member, block, {}); });
     if (!m_channel.putTo(member, std::move(request))) readRefused(member);
 }
 
@@ -140,15 +146,33 @@ void GroupPoll::lookAgainLater(int member)
     search->dueMs = nowMs() + retryAfter(search->misses++);
 }
 
-bool GroupPoll::searchDue()
+std::optional<size_t> GroupPoll::searchDue() const
 {
-    const qint64 t = nowMs();
-    for (const Search &s : m_absent) {
-        if (s.dueMs > t) continue;
-        readNextBlock(s.index, 0);
-        return true;
+    for (size_t i = 0; i < m_absent.size(); ++i)
+        if (m_absent[i].dueMs <= nowMs()) return i;
+    return std::nullopt;
+}
+
+std::optional<size_t> GroupPoll::retryDue() const
+{
+    for (size_t i = 0; i < m_plans.size(); ++i)
+        if (silent(i) && m_plans[i].stateDueMs <= nowMs()) return i;
+    return std::nullopt;
+}
+
+std::optional<size_t> GroupPoll::stateNeededSoon() const
+{
+    // A state due at `fine` or later can wait for the whole wait; one asked now is due
+    // StateIntervalMs later, so the early ones stay fine while the others are asked.
+    const qint64 fine = nowMs() + SilentCostMs - (StateLimitMs - StateIntervalMs) + ExchangeAllowanceMs;
+    static_assert(SilentCostMs - (StateLimitMs - StateIntervalMs) + ExchangeAllowanceMs < StateIntervalMs);
+    std::optional<size_t> soonest;
+    for (size_t i = 0; i < m_plans.size(); ++i) {
+        const qint64 due = m_plans[i].stateDueMs;
+        if (silent(i) || due >= fine) continue;
+        if (!soonest || m_plans[i].stateDueMs < m_plans[*soonest].stateDueMs) soonest = i;
     }
-    return false;
+    return soonest;
 }
 
 std::optional<size_t> GroupPoll::longestDue(Job job) const
@@ -156,6 +180,7 @@ std::optional<size_t> GroupPoll::longestDue(Job job) const
     std::optional<size_t> best;
     qint64 bestDue = nowMs();
     for (size_t i = 0; i < m_plans.size(); ++i) {
+        if (silent(i)) continue;
         const qint64 due = job == Job::State ? m_plans[i].stateDueMs : m_plans[i].lampsDueMs;
         if (due > bestDue || (best && due == bestDue)) continue;
         best = i;
@@ -172,20 +197,36 @@ void GroupPoll::pump()
     else if (const auto lamps = longestDue(Job::Lamps))
         put(int(*lamps), Job::Lamps);
     else
-        searchDue();  // an absent member is looked for only when no lift waits for its turn
+        askSilent();
+}
+
+void GroupPoll::askSilent()
+{
+    // A member that may not answer is asked only when no lift waits for its turn.
+    const auto retry = retryDue();
+    const auto search = retry ? std::nullopt : searchDue();
+    if (!retry && !search) return;
+    // Each answering lift's state must be able to wait for it: those that
+    // could not are asked first, early, one after the other.
+    if (const auto early = stateNeededSoon())
+        put(int(*early), Job::State);
+    else if (retry)
+        put(int(*retry), Job::State);
+    else
+        readNextBlock(m_absent[*search].index, 0);
 }
 
 bool GroupPoll::put(int slot, Job job)
 {
     const Current current = this->current();
     const bool state = job == Job::State;
-    core::Request request{state ? StateRequest : LampsRequest, state ? StateAnswerLength : LampsAnswerLength,
-                          [this, current, slot, job](const QByteArray &a) { if (current()) answered(size_t(slot), job, a); },
-                          [this, current] {
-                              // A flush is no fault of the member: the job stays due and goes again.
-                              if (!current()) return;
-                              m_inFlight = false;
-                          }};
+    core::Request request = timed(state ? StateRequest : LampsRequest, state ? StateAnswerLength : LampsAnswerLength,
+                                  [this, current, slot, job](const QByteArray &a) { if (current()) answered(size_t(slot), job, a); },
+                                  [this, current] {
+                                      // A flush is no fault of the member: the job stays due and goes again.
+                                      if (!current()) return;
+                                      m_inFlight = false;
+                                  });
     m_inFlight = true;
     if (!m_channel.putTo(m_members[size_t(slot)].index, std::move(request))) {
         m_inFlight = false;

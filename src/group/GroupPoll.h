@@ -32,9 +32,14 @@ struct GroupMember {
 // queued: whatever else wants the line waits behind one exchange at most.
 // A due state goes before any lamps, so a lamp request never delays a state
 // by more than its own exchange; among the same kind, the one that waited
-// longest goes first. A member that stops answering is asked again only now and then, since each of
-// its time-outs holds up the whole line; a member that did not answer at the
-// opening is looked for again as rarely, and gets its column once it answers.
+// longest goes first. Each request has a short time-out of its own, after
+// which the queue keeps the line as long again for a late answer to be thrown
+// away. A member that stops answering is asked again only now and then, and a
+// member that did not answer at the opening is looked for again as rarely and
+// gets its column once it answers; either is asked only when no answering
+// lift's request is due and each answering lift's state can wait for the
+// whole time-out without passing StateLimitMs, asking a state early when one
+// could not.
 class GroupPoll : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +50,14 @@ public:
     // A silent or absent member is asked again after this, doubled with every further miss up to the last.
     static constexpr int SilentRetryMs = 5000;
     static constexpr int SilentRetryMaxMs = 40000;
+    // A member answers a state or a configuration block within 15 to 50 ms on a 19200-baud line.
+    static constexpr int AnswerTimeoutMs = 150;
+    // The line a request to a member that may not answer can hold: its time-out and the late answer's wait.
+    static constexpr int SilentCostMs = 2 * AnswerTimeoutMs;
+    // Each answering lift's state at least this often, whatever the others do.
+    static constexpr int StateLimitMs = 600;
+    // What a lift's own exchange and another sender's ahead of it take after a silent member's wait.
+    static constexpr int ExchangeAllowanceMs = 100;
 
     GroupPoll(core::TimerFactory &timers, core::Channel &channel, monitor::MonitorTextLists texts,
               QObject *parent = nullptr);
@@ -102,9 +115,18 @@ private:
     void memberRead(int member, bool found);
     void addMember(int member);
     void lookAgainLater(int member);
-    bool searchDue();
+    // The absent member whose search is due, if any.
+    std::optional<size_t> searchDue() const;
+    // The silent member whose retry is due, if any.
+    std::optional<size_t> retryDue() const;
+    // An answering lift whose state would pass StateLimitMs while the line waits for a silent member.
+    std::optional<size_t> stateNeededSoon() const;
     void pump();
-    // The member whose job of this kind waited longest, if one is due.
+    // Asks a silent member again, or looks for an absent one, when due; first,
+    // early, the states that could not wait for it.
+    void askSilent();
+    bool silent(size_t slot) const { return m_plans[slot].misses > 0; }
+    // The answering member whose job of this kind waited longest, if one is due.
     std::optional<size_t> longestDue(Job job) const;
     bool put(int member, Job job);
     void answered(size_t slot, Job job, const QByteArray &answer);
