@@ -73,11 +73,6 @@ void GroupPoll::close()
     m_readMember = -1;
 }
 
-qint64 GroupPoll::retryAfter(int misses)
-{
-    return std::min<qint64>(qint64(SilentRetryMs) << std::min(misses, 8), SilentRetryMaxMs);
-}
-
 void GroupPoll::readNextBlock(int member, int block)
 {
     m_readMember = member;
@@ -135,7 +130,7 @@ void GroupPoll::addMember(int member)
     found.index = member;
     found.shaft = m_reading;
     const auto at = std::find_if(m_members.begin(), m_members.end(), [member](const GroupMember &m) { return m.index > member; });
-    m_plans.insert(m_plans.begin() + (at - m_members.begin()), Plan{nowMs(), nowMs(), 0});
+    m_plans.insert(m_plans.begin() + (at - m_members.begin()), Plan{nowMs(), nowMs()});
     m_members.insert(at, found);
 }
 
@@ -144,6 +139,13 @@ void GroupPoll::lookAgainLater(int member)
     auto search = std::find_if(m_absent.begin(), m_absent.end(), [member](const Search &s) { return s.index == member; });
     if (search == m_absent.end()) search = m_absent.insert(m_absent.end(), Search{member, 0, 0});
     search->dueMs = nowMs() + retryAfter(search->misses++);
+}
+
+qint64 GroupPoll::retryAfter(int misses)
+{
+    // A first miss may be the line's or a busy PC's: asked again at once, in the line's next gap.
+    if (misses == 0) return 0;
+    return std::min<qint64>(qint64(SilentRetryMs) << std::min(misses - 1, 8), SilentRetryMaxMs);
 }
 
 std::optional<size_t> GroupPoll::searchDue() const
@@ -162,17 +164,17 @@ std::optional<size_t> GroupPoll::retryDue() const
 
 std::optional<size_t> GroupPoll::stateNeededSoon() const
 {
-    // A state due at `fine` or later can wait for the whole wait; one asked now is due
-    // StateIntervalMs later, so the early ones stay fine while the others are asked.
-    const qint64 fine = nowMs() + SilentCostMs - (StateLimitMs - StateIntervalMs) + ExchangeAllowanceMs;
-    static_assert(SilentCostMs - (StateLimitMs - StateIntervalMs) + ExchangeAllowanceMs < StateIntervalMs);
-    std::optional<size_t> soonest;
+    // A lift asked at `fine` or later can wait for the whole wait, and its own
+    // exchange with another sender's ahead of it, within StateLimitMs; the
+    // early ones stay fine while the others are asked.
+    const qint64 fine = nowMs() + SilentCostMs + ExchangeAllowanceMs - StateLimitMs;
+    static_assert(SilentCostMs + ExchangeAllowanceMs < StateLimitMs);
+    std::optional<size_t> oldest;
     for (size_t i = 0; i < m_plans.size(); ++i) {
-        const qint64 due = m_plans[i].stateDueMs;
-        if (silent(i) || due >= fine) continue;
-        if (!soonest || m_plans[i].stateDueMs < m_plans[*soonest].stateDueMs) soonest = i;
+        if (silent(i) || m_plans[i].stateAskedMs >= fine) continue;
+        if (!oldest || m_plans[i].stateAskedMs < m_plans[*oldest].stateAskedMs) oldest = i;
     }
-    return soonest;
+    return oldest;
 }
 
 std::optional<size_t> GroupPoll::longestDue(Job job) const
@@ -209,14 +211,14 @@ void GroupPoll::askSilent()
     // Each answering lift's state must be able to wait for it: those that
     // could not are asked first, early, one after the other.
     if (const auto early = stateNeededSoon())
-        put(int(*early), Job::State);
+        put(int(*early), Job::State, true);
     else if (retry)
         put(int(*retry), Job::State);
     else
         readNextBlock(m_absent[*search].index, 0);
 }
 
-bool GroupPoll::put(int slot, Job job)
+bool GroupPoll::put(int slot, Job job, bool early)
 {
     const Current current = this->current();
     const bool state = job == Job::State;
@@ -233,7 +235,8 @@ bool GroupPoll::put(int slot, Job job)
         return false;
     }
     Plan &plan = m_plans[size_t(slot)];
-    (state ? plan.stateDueMs : plan.lampsDueMs) = nowMs() + (state ? StateIntervalMs : LampsIntervalMs);
+    if (state) plan.stateAskedMs = nowMs();
+    if (!early) (state ? plan.stateDueMs : plan.lampsDueMs) = nowMs() + (state ? StateIntervalMs : LampsIntervalMs);
     return true;
 }
 
@@ -271,7 +274,7 @@ void GroupPoll::missed(size_t slot)
     plan.stateDueMs = nowMs() + retryAfter(plan.misses++);
     plan.lampsDueMs = plan.stateDueMs + 1;
     GroupMember &m = m_members[slot];
-    if (!m.answering) return;
+    if (!m.answering || plan.misses < 2) return;
     m.answering = false;
     emit answeringChanged(m.index, false);
 }

@@ -47,17 +47,18 @@ public:
     static constexpr int TickMs = 50;
     static constexpr int StateIntervalMs = 500;
     static constexpr int LampsIntervalMs = 1000;
-    // A silent or absent member is asked again after this, doubled with every further miss up to the last.
+    // A silent or absent member is asked again at once after its first miss, then
+    // after this, doubled with every further miss up to the last; it greys out at its second miss.
     static constexpr int SilentRetryMs = 5000;
     static constexpr int SilentRetryMaxMs = 40000;
     // A member answers a state or a configuration block within 15 to 50 ms on a 19200-baud line.
-    static constexpr int AnswerTimeoutMs = 150;
+    static constexpr int AnswerTimeoutMs = 130;
     // The line a request to a member that may not answer can hold: its time-out and the late answer's wait.
     static constexpr int SilentCostMs = 2 * AnswerTimeoutMs;
     // Each answering lift's state at least this often, whatever the others do.
     static constexpr int StateLimitMs = 600;
     // What a lift's own exchange and another sender's ahead of it take after a silent member's wait.
-    static constexpr int ExchangeAllowanceMs = 100;
+    static constexpr int ExchangeAllowanceMs = 130;
 
     GroupPoll(core::TimerFactory &timers, core::Channel &channel, monitor::MonitorTextLists texts,
               QObject *parent = nullptr);
@@ -99,6 +100,7 @@ private:
     struct Plan {
         qint64 stateDueMs = 0;
         qint64 lampsDueMs = 0;
+        qint64 stateAskedMs = -1;  // the last state request, early ones too
         int misses = 0;
     };
     // A member without a column, whose configuration is read again when due.
@@ -128,7 +130,8 @@ private:
     bool silent(size_t slot) const { return m_plans[slot].misses > 0; }
     // The answering member whose job of this kind waited longest, if one is due.
     std::optional<size_t> longestDue(Job job) const;
-    bool put(int member, Job job);
+    // An early state leaves the lift's turns where they were, so early lifts do not bunch up.
+    bool put(int slot, Job job, bool early = false);
     void answered(size_t slot, Job job, const QByteArray &answer);
     void missed(size_t slot);
     void callsDueNow(int member);

@@ -164,10 +164,10 @@ TEST_P(SilentMembers, LeaveTheAnsweringLiftsAtTheirRates)
         SCOPED_TRACE(m);
         const int asks = line.asked[m] - (askedBefore.count(m) ? askedBefore.at(m) : 0);
         if (quiet.count(m)) {
-            // Asked again 5, 15, 35, 75 and 115 s after the first miss, one
-            // configuration block or one state each time.
-            EXPECT_GE(asks, 4);
-            EXPECT_LE(asks, 6);
+            // Asked again at once after the first miss, then 5, 15, 35, 75 and
+            // 115 s after the second, one configuration block or one state each time.
+            EXPECT_GE(asks, 5);
+            EXPECT_LE(asks, 7);
             continue;
         }
         int longGaps = 0;
@@ -234,8 +234,8 @@ TEST_F(GroupPollTest, ReadsEachMembersConfigurationOnceAtOpening)
     int reads = 0;
     for (const QByteArray &t : sent) reads += TimedLine::plain(t).startsWith(bytes({0xF3, 0x55, 0x1A}));
     // Three blocks for each of the three lifts; the first block for the fourth,
-    // which does not answer, at the opening and once more 5 s later.
-    EXPECT_EQ(reads, 3 * 3 + 2);
+    // which does not answer, at the opening, once more at once and again 5 s later.
+    EXPECT_EQ(reads, 3 * 3 + 3);
     EXPECT_EQ(sent.front(), bytes({0xF0, 0x10, 0x70, 0x00, 0xF3, 0x55, 0x1A, 0x00}));
     ASSERT_EQ(poll.members().size(), size_t(3));
     EXPECT_EQ(poll.members()[2].index, 2);
@@ -260,9 +260,9 @@ TEST_F(GroupPollTest, AMemberAbsentAtTheOpeningJoinsWhenItAnswers)
     ASSERT_EQ(poll.members().size(), size_t(3));
     const qint64 start = time.elapsedMs();
     time.advance(120000);
-    // The opening's read, then 5, 15, 35, 75 and 115 s after it.
-    EXPECT_GE(searches, 5);
-    EXPECT_LE(searches, 6);
+    // The opening's read, once more at once, then 5, 15, 35, 75 and 115 s after that.
+    EXPECT_GE(searches, 6);
+    EXPECT_LE(searches, 7);
     EXPECT_TRUE(found.empty());
     for (int m = 0; m < 3; ++m) EXPECT_LE(longestGap(stateTimes[m], start), 600) << m;
 
