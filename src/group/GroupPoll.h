@@ -34,12 +34,12 @@ struct GroupMember {
 // by more than its own exchange; among the same kind, the one that waited
 // longest goes first. Each request has a short time-out of its own, after
 // which the queue keeps the line as long again for a late answer to be thrown
-// away. A member that stops answering is asked again only now and then, and a
-// member that did not answer at the opening is looked for again as rarely and
-// gets its column once it answers; either is asked only when no answering
-// lift's request is due and each answering lift's state can wait for the
-// whole time-out without passing StateLimitMs, asking a state early when one
-// could not.
+// away. A member that stops answering is asked again at once, then only now
+// and then, and a member that did not answer at the opening is looked for
+// again as rarely and gets its column once it answers; either is asked only
+// when no answering lift's request is due and each answering lift's state can
+// wait for the whole time-out without passing StateLimitMs, asking a state
+// early when one could not.
 class GroupPoll : public QObject {
     Q_OBJECT
 public:
