@@ -43,7 +43,12 @@ CommandSet::CommandSet(Installation &installation) : m_installation(installation
 std::optional<QByteArray> CommandSet::answer(const RoutedTelegram &request)
 {
     const QByteArray &t = request.telegram;
+    m_delayMs = 0;
     if (t.isEmpty()) return std::nullopt;
+    if (request.lift) {
+        if (m_faults.silent.count(*request.lift)) return std::nullopt;
+        if (*request.lift == m_faults.lateLift) m_delayMs = m_faults.lateMs;
+    }
     const quint8 first = quint8(t[0]);
     if (first == 0xF0 || first == 0xC1) return groupAnswer(t);
     // A landing call to the group controller itself is the group's to assign.
@@ -282,6 +287,7 @@ QByteArray CommandSet::memoryBytes(const Lift &lift, quint16 address, int count)
 
 quint8 CommandSet::groupAddress(int index) const
 {
+    if (m_faults.groupAddress >= 0) return quint8(m_faults.groupAddress);
     // The group's size shows in the value: pairs 1-2, three lifts 5-7, four lifts 9-12.
     switch (m_installation.liftCount()) {
     case 2: return quint8(1 + index);

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <set>
 
 namespace sim {
 
@@ -29,6 +30,16 @@ public:
 
     // Fault injection: the greeting F1 00 is answered F1 02.
     void setWrongHello(bool wrong) { m_wrongHello = wrong; }
+
+    // Members that fail the group controller, and what the group question is answered.
+    struct MemberFaults {
+        std::set<int> silent;  // never answer a request routed to them
+        int lateLift = -1;     // answers requests routed to it lateMs late
+        int lateMs = 0;
+        int groupAddress = -1;  // -1: as the group's size has it
+    };
+    void setMemberFaults(const MemberFaults &faults) { m_faults = faults; }
+    int answerDelayMs() const override { return m_delayMs; }
 
     // A controller takes this long to restart after a reset; it answers nothing meanwhile.
     static constexpr int RestartMs = 3000;
@@ -62,6 +73,8 @@ private:
 
     Installation &m_installation;
     bool m_wrongHello = false;
+    MemberFaults m_faults;
+    int m_delayMs = 0;  // of the last answer
     std::array<quint16, Installation::MaxLifts> m_selected{};
     std::array<qint64, Installation::MaxLifts> m_restartUntilMs{};
     std::array<LiftDisplay, Installation::MaxLifts> m_displays{};

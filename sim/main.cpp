@@ -39,6 +39,7 @@ struct Options {
     bool modem = false;
     sim::ModemOptions modemOptions;
     bool wrongHello = false;
+    sim::CommandSet::MemberFaults memberFaults;
     bool sysmodChecksumFault = false;
     int resetEveryMs = 0;
     QString replay;
@@ -108,6 +109,26 @@ bool makeLink(const QString &link, const QString &target, QString &error)
     return true;
 }
 
+bool parseMemberFaults(QCommandLineParser &parser, sim::CommandSet::MemberFaults &faults, QString &error)
+{
+    for (const QString &item : parser.value(QStringLiteral("silent-lifts")).split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int lift = item.trimmed().toInt(&ok);
+        if (!ok || lift < 0 || lift >= sim::Installation::MaxLifts) {
+            error = QStringLiteral("--silent-lifts: %1 is no lift of a group (0-3)").arg(item);
+            return false;
+        }
+        faults.silent.insert(lift);
+    }
+    if (parser.isSet(QStringLiteral("late-lift"))
+        && !parseInt(parser, QStringLiteral("late-lift"), 0, sim::Installation::MaxLifts - 1, faults.lateLift, error))
+        return false;
+    if (parser.isSet(QStringLiteral("group-address"))
+        && !parseInt(parser, QStringLiteral("group-address"), 0, 255, faults.groupAddress, error))
+        return false;
+    return parseInt(parser, QStringLiteral("late-ms"), 0, 60000, faults.lateMs, error);
+}
+
 bool parseOptions(const QStringList &arguments, Options &options, QString &error)
 {
     QCommandLineParser parser;
@@ -132,6 +153,10 @@ bool parseOptions(const QStringList &arguments, Options &options, QString &error
         {QStringLiteral("silent-seconds"), QStringLiteral("With --silent-after: seconds of silence, then back with a fresh line; 0: for good."), QStringLiteral("s"), QStringLiteral("0")},
         {QStringLiteral("reset-every"), QStringLiteral("The controller resets itself every s seconds (silent while it restarts)."), QStringLiteral("s"), QStringLiteral("0")},
         {QStringLiteral("wrong-hello"), QStringLiteral("Answer the greeting F1 00 with F1 02.")},
+        {QStringLiteral("silent-lifts"), QStringLiteral("Lifts of the group that never answer a request routed to them, e.g. 1,3."), QStringLiteral("list")},
+        {QStringLiteral("late-lift"), QStringLiteral("The lift of the group whose answers to routed requests are late by --late-ms."), QStringLiteral("n")},
+        {QStringLiteral("late-ms"), QStringLiteral("With --late-lift: how late its answers are."), QStringLiteral("ms"), QStringLiteral("300")},
+        {QStringLiteral("group-address"), QStringLiteral("The answer to the group question F2 55 1B (default: as the group's size has it; a single lift: 0)."), QStringLiteral("n")},
         {QStringLiteral("group-fault"), QStringLiteral("The group's last lift registers the landing calls the group assigns it but never serves them.")},
         {QStringLiteral("modem"), QStringLiteral("A modem in front: AT commands, then the framed protocol instead of the 401 line.")},
         {QStringLiteral("framed"), QStringLiteral("The framed protocol on the controller's modem port, with no modem (a device server in front).")},
@@ -201,6 +226,7 @@ bool parseOptions(const QStringList &arguments, Options &options, QString &error
     options.modemOptions.partnerName = "QRX" + QByteArray::number(1000 + seed % 9000);
     options.silent = parser.isSet(QStringLiteral("silent"));
     options.wrongHello = parser.isSet(QStringLiteral("wrong-hello"));
+    if (!parseMemberFaults(parser, options.memberFaults, error)) return false;
     if (parser.isSet(QStringLiteral("group-fault"))) options.installation.groupFaultLift = options.installation.lifts - 1;
     options.trace = parser.isSet(QStringLiteral("trace"));
     options.replay = parser.value(QStringLiteral("replay"));
@@ -245,6 +271,7 @@ int main(int argc, char *argv[])
     sim::Installation installation(timers, options.installation);
     sim::CommandSet commands(installation);
     commands.setWrongHello(options.wrongHello);
+    commands.setMemberFaults(options.memberFaults);
     for (int i = 0; i < installation.liftCount(); ++i)
         installation.systemModule(i)->setCorruptChecksum(options.sysmodChecksumFault);
     auto trace = [](const sim::RoutedTelegram &request, const std::optional<QByteArray> &answer) {

@@ -41,6 +41,7 @@ struct Request {
     int answerLength = 0;
     AnswerProc onAnswer;
     DropProc onDropped;
+    int timeoutMs = 0;  // 0: the queue's own
 };
 
 class WriteHold;

@@ -18,6 +18,12 @@ constexpr int CarCallMode = 2;
 // The zero-filled answer of a time-out counts as none.
 bool isAnswer(const QByteArray &answer) { return !answer.isEmpty() && quint8(answer[0]) != 0; }
 bool callAccepted(const QByteArray &answer) { return isAnswer(answer) && answer.size() > 1 && quint8(answer[1]) == 1; }
+
+// One of the plan's requests: with its own short time-out, so a member that does not answer holds the line briefly.
+core::Request timed(const QByteArray &telegram, int answerLength, core::AnswerProc onAnswer, core::DropProc onDropped)
+{
+    return core::Request{telegram, answerLength, std::move(onAnswer), std::move(onDropped), GroupPoll::AnswerTimeoutMs};
+}
 }  // namespace
 
 GroupPoll::GroupPoll(core::TimerFactory &timers, core::Channel &channel, monitor::MonitorTextLists texts, QObject *parent)
@@ -67,18 +73,13 @@ void GroupPoll::close()
     m_readMember = -1;
 }
 
-qint64 GroupPoll::retryAfter(int misses)
-{
-    return std::min<qint64>(qint64(SilentRetryMs) << std::min(misses, 8), SilentRetryMaxMs);
-}
-
 void GroupPoll::readNextBlock(int member, int block)
 {
     m_readMember = member;
     const Current current = this->current();
-    core::Request request{monitor::ShaftConfiguration::request(block), monitor::ShaftConfiguration::AnswerLength,
-                          [this, current, member, block](const QByteArray &a) { if (current()) configAnswer(member, block, a); },
-                          [this, current, member, block] { if (current()) configAnswer(member, block, {}); }};
+    core::Request request = timed(monitor::ShaftConfiguration::request(block), monitor::ShaftConfiguration::AnswerLength,
+                                  [this, current, member, block](const QByteArray &a) { if (current()) configAnswer(member, block, a); },
+                                  [this, current, member, block] { if (current()) configAnswer(member, block, {}); });
     if (!m_channel.putTo(member, std::move(request))) readRefused(member);
 }
 
@@ -129,7 +130,7 @@ void GroupPoll::addMember(int member)
     found.index = member;
     found.shaft = m_reading;
     const auto at = std::find_if(m_members.begin(), m_members.end(), [member](const GroupMember &m) { return m.index > member; });
-    m_plans.insert(m_plans.begin() + (at - m_members.begin()), Plan{nowMs(), nowMs(), 0});
+    m_plans.insert(m_plans.begin() + (at - m_members.begin()), Plan{nowMs(), nowMs()});
     m_members.insert(at, found);
 }
 
@@ -140,15 +141,40 @@ void GroupPoll::lookAgainLater(int member)
     search->dueMs = nowMs() + retryAfter(search->misses++);
 }
 
-bool GroupPoll::searchDue()
+qint64 GroupPoll::retryAfter(int misses)
 {
-    const qint64 t = nowMs();
-    for (const Search &s : m_absent) {
-        if (s.dueMs > t) continue;
-        readNextBlock(s.index, 0);
-        return true;
+    // A first miss may be the line's or a busy PC's: asked again at once, in the line's next gap.
+    if (misses == 0) return 0;
+    return std::min<qint64>(qint64(SilentRetryMs) << std::min(misses - 1, 8), SilentRetryMaxMs);
+}
+
+std::optional<size_t> GroupPoll::searchDue() const
+{
+    for (size_t i = 0; i < m_absent.size(); ++i)
+        if (m_absent[i].dueMs <= nowMs()) return i;
+    return std::nullopt;
+}
+
+std::optional<size_t> GroupPoll::retryDue() const
+{
+    for (size_t i = 0; i < m_plans.size(); ++i)
+        if (silent(i) && m_plans[i].stateDueMs <= nowMs()) return i;
+    return std::nullopt;
+}
+
+std::optional<size_t> GroupPoll::stateNeededSoon() const
+{
+    // A lift asked at `fine` or later can wait for the whole wait, and its own
+    // exchange with another sender's ahead of it, within StateLimitMs; the
+    // early ones stay fine while the others are asked.
+    const qint64 fine = nowMs() + SilentCostMs + ExchangeAllowanceMs - StateLimitMs;
+    static_assert(SilentCostMs + ExchangeAllowanceMs < StateLimitMs);
+    std::optional<size_t> oldest;
+    for (size_t i = 0; i < m_plans.size(); ++i) {
+        if (silent(i) || m_plans[i].stateAskedMs >= fine) continue;
+        if (!oldest || m_plans[i].stateAskedMs < m_plans[*oldest].stateAskedMs) oldest = i;
     }
-    return false;
+    return oldest;
 }
 
 std::optional<size_t> GroupPoll::longestDue(Job job) const
@@ -156,6 +182,7 @@ std::optional<size_t> GroupPoll::longestDue(Job job) const
     std::optional<size_t> best;
     qint64 bestDue = nowMs();
     for (size_t i = 0; i < m_plans.size(); ++i) {
+        if (silent(i)) continue;
         const qint64 due = job == Job::State ? m_plans[i].stateDueMs : m_plans[i].lampsDueMs;
         if (due > bestDue || (best && due == bestDue)) continue;
         best = i;
@@ -172,27 +199,44 @@ void GroupPoll::pump()
     else if (const auto lamps = longestDue(Job::Lamps))
         put(int(*lamps), Job::Lamps);
     else
-        searchDue();  // an absent member is looked for only when no lift waits for its turn
+        askSilent();
 }
 
-bool GroupPoll::put(int slot, Job job)
+void GroupPoll::askSilent()
+{
+    // A member that may not answer is asked only when no lift waits for its turn.
+    const auto retry = retryDue();
+    const auto search = retry ? std::nullopt : searchDue();
+    if (!retry && !search) return;
+    // Each answering lift's state must be able to wait for it: those that
+    // could not are asked first, early, one after the other.
+    if (const auto early = stateNeededSoon())
+        put(int(*early), Job::State, true);
+    else if (retry)
+        put(int(*retry), Job::State);
+    else
+        readNextBlock(m_absent[*search].index, 0);
+}
+
+bool GroupPoll::put(int slot, Job job, bool early)
 {
     const Current current = this->current();
     const bool state = job == Job::State;
-    core::Request request{state ? StateRequest : LampsRequest, state ? StateAnswerLength : LampsAnswerLength,
-                          [this, current, slot, job](const QByteArray &a) { if (current()) answered(size_t(slot), job, a); },
-                          [this, current] {
-                              // A flush is no fault of the member: the job stays due and goes again.
-                              if (!current()) return;
-                              m_inFlight = false;
-                          }};
+    core::Request request = timed(state ? StateRequest : LampsRequest, state ? StateAnswerLength : LampsAnswerLength,
+                                  [this, current, slot, job](const QByteArray &a) { if (current()) answered(size_t(slot), job, a); },
+                                  [this, current] {
+                                      // A flush is no fault of the member: the job stays due and goes again.
+                                      if (!current()) return;
+                                      m_inFlight = false;
+                                  });
     m_inFlight = true;
     if (!m_channel.putTo(m_members[size_t(slot)].index, std::move(request))) {
         m_inFlight = false;
         return false;
     }
     Plan &plan = m_plans[size_t(slot)];
-    (state ? plan.stateDueMs : plan.lampsDueMs) = nowMs() + (state ? StateIntervalMs : LampsIntervalMs);
+    if (state) plan.stateAskedMs = nowMs();
+    if (!early) (state ? plan.stateDueMs : plan.lampsDueMs) = nowMs() + (state ? StateIntervalMs : LampsIntervalMs);
     return true;
 }
 
@@ -230,7 +274,7 @@ void GroupPoll::missed(size_t slot)
     plan.stateDueMs = nowMs() + retryAfter(plan.misses++);
     plan.lampsDueMs = plan.stateDueMs + 1;
     GroupMember &m = m_members[slot];
-    if (!m.answering) return;
+    if (!m.answering || plan.misses < 2) return;
     m.answering = false;
     emit answeringChanged(m.index, false);
 }

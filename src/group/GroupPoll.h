@@ -32,9 +32,14 @@ struct GroupMember {
 // queued: whatever else wants the line waits behind one exchange at most.
 // A due state goes before any lamps, so a lamp request never delays a state
 // by more than its own exchange; among the same kind, the one that waited
-// longest goes first. A member that stops answering is asked again only now and then, since each of
-// its time-outs holds up the whole line; a member that did not answer at the
-// opening is looked for again as rarely, and gets its column once it answers.
+// longest goes first. Each request has a short time-out of its own, after
+// which the queue keeps the line as long again for a late answer to be thrown
+// away. A member that stops answering is asked again at once, then only now
+// and then, and a member that did not answer at the opening is looked for
+// again as rarely and gets its column once it answers; either is asked only
+// when no answering lift's request is due and each answering lift's state can
+// wait for the whole time-out without passing StateLimitMs, asking a state
+// early when one could not.
 class GroupPoll : public QObject {
     Q_OBJECT
 public:
@@ -42,9 +47,18 @@ public:
     static constexpr int TickMs = 50;
     static constexpr int StateIntervalMs = 500;
     static constexpr int LampsIntervalMs = 1000;
-    // A silent or absent member is asked again after this, doubled with every further miss up to the last.
+    // A silent or absent member is asked again at once after its first miss, then
+    // after this, doubled with every further miss up to the last; it greys out at its second miss.
     static constexpr int SilentRetryMs = 5000;
     static constexpr int SilentRetryMaxMs = 40000;
+    // A member answers a state or a configuration block within 15 to 50 ms on a 19200-baud line.
+    static constexpr int AnswerTimeoutMs = 130;
+    // The line a request to a member that may not answer can hold: its time-out and the late answer's wait.
+    static constexpr int SilentCostMs = 2 * AnswerTimeoutMs;
+    // Each answering lift's state at least this often, whatever the others do.
+    static constexpr int StateLimitMs = 600;
+    // What a lift's own exchange and another sender's ahead of it take after a silent member's wait.
+    static constexpr int ExchangeAllowanceMs = 130;
 
     GroupPoll(core::TimerFactory &timers, core::Channel &channel, monitor::MonitorTextLists texts,
               QObject *parent = nullptr);
@@ -86,6 +100,7 @@ private:
     struct Plan {
         qint64 stateDueMs = 0;
         qint64 lampsDueMs = 0;
+        qint64 stateAskedMs = -1;  // the last state request, early ones too
         int misses = 0;
     };
     // A member without a column, whose configuration is read again when due.
@@ -102,11 +117,21 @@ private:
     void memberRead(int member, bool found);
     void addMember(int member);
     void lookAgainLater(int member);
-    bool searchDue();
+    // The absent member whose search is due, if any.
+    std::optional<size_t> searchDue() const;
+    // The silent member whose retry is due, if any.
+    std::optional<size_t> retryDue() const;
+    // An answering lift whose state would pass StateLimitMs while the line waits for a silent member.
+    std::optional<size_t> stateNeededSoon() const;
     void pump();
-    // The member whose job of this kind waited longest, if one is due.
+    // Asks a silent member again, or looks for an absent one, when due; first,
+    // early, the states that could not wait for it.
+    void askSilent();
+    bool silent(size_t slot) const { return m_plans[slot].misses > 0; }
+    // The answering member whose job of this kind waited longest, if one is due.
     std::optional<size_t> longestDue(Job job) const;
-    bool put(int member, Job job);
+    // An early state leaves the lift's turns where they were, so early lifts do not bunch up.
+    bool put(int slot, Job job, bool early = false);
     void answered(size_t slot, Job job, const QByteArray &answer);
     void missed(size_t slot);
     void callsDueNow(int member);

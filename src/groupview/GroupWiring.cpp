@@ -3,6 +3,7 @@
 #include "GroupPicture.h"
 #include "GroupWindow.h"
 #include "group/GroupPoll.h"
+#include "group/GroupSurvey.h"
 #include "monitor/MonitorHold.h"
 #include "monitorview/InfoTabs.h"
 #include "monitorview/MonitorWindow.h"
@@ -22,9 +23,15 @@ void wireGroupOverview(group::GroupPoll &poll, GroupWindow &window, monitor::Mon
         window.raise();
     };
     QObject::connect(&monitorWindow, &monitorview::MonitorWindow::groupClicked, &window, show);
-    // Only the first time: once closed, the engineer goes on with one lift.
+    // Only the first time, and only for a group of two or more that answer: a
+    // single controller keeps its own monitor, and once the overview was closed
+    // the engineer goes on with one lift.
     auto shown = std::make_shared<bool>(false);
-    QObject::connect(&infoTabs, &monitorview::InfoTabs::groupMemberAnswered, &window, [show, shown] {
+    auto *survey = new group::GroupSurvey(channel, &window);
+    QObject::connect(&infoTabs, &monitorview::InfoTabs::groupMemberAnswered, survey, [survey, shown] {
+        if (!*shown) survey->start();
+    });
+    QObject::connect(survey, &group::GroupSurvey::groupFound, &window, [show, shown] {
         if (!std::exchange(*shown, true)) show();
     });
     QObject::connect(&window, &GroupWindow::opened, &window, [&poll, &monitor, &window, &channel] {

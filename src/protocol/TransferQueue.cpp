@@ -123,8 +123,8 @@ void TransferQueue::transferProcess(const QByteArray &answer)
     if (!m_overflow) m_waitTimer->stop();
     m_answerAwaited = false;
     if (m_orphanOnLine) {
-        // The answer to a request a flush dropped: its owner has heard already,
-        // and the next request may go out now that the line is free.
+        // The answer to a request a flush dropped or that came too late: its
+        // owner has heard already, and the next request may go out now that the line is free.
         m_orphanOnLine = false;
         sendHead(true);
         return;
@@ -250,7 +250,13 @@ void TransferQueue::waitExpired()
 
 void TransferQueue::startCountdown()
 {
-    m_countdownMs = AnswerCountdownMs;
+    const int own = m_fifo.empty() ? 0 : m_fifo.front().request.timeoutMs;
+    startCountdown(own > 0 ? own : AnswerCountdownMs);
+}
+
+void TransferQueue::startCountdown(int ms)
+{
+    m_countdownMs = ms;
     m_sendOnTimeout = true;
     m_countdownTimer->start(CountdownTickMs);
     notifyDisplay();
@@ -275,6 +281,8 @@ void TransferQueue::countdownTick()
 
 void TransferQueue::answerTimedOut()
 {
+    if (!m_orphanOnLine && !m_fifo.empty() && !m_fifo.front().placeholder && m_fifo.front().request.timeoutMs > 0)
+        return ownTimeoutRanOut();
     if (m_localSender) m_localSender->drop();
     m_answerAwaited = false;
     if (m_orphanOnLine) {
@@ -303,6 +311,26 @@ void TransferQueue::answerTimedOut()
     else
         transferFlush();
     dropped(std::move(behind));
+}
+
+void TransferQueue::ownTimeoutRanOut()
+{
+    // Only this request ends: the others behind it did nothing wrong. Its
+    // answer may still come, and with no request id it would be taken for the
+    // next one's, so the line stays with it as long again and what comes
+    // meanwhile is thrown away; after that the route forgets it.
+    TransferItem late = std::move(m_fifo.front());
+    m_fifo.pop_front();
+    m_orphanOnLine = true;
+    startCountdown(late.request.timeoutMs);
+    fillChanged();
+    emit requestEnded(late.request.telegram, RequestEnd::TimedOut);
+    if (m_stopped) return;
+    if (m_sendOnTimeout) {
+        if (late.request.onAnswer) late.request.onAnswer(QByteArray(qMin(late.request.answerLength, MaxTelegram), '\0'));
+    } else if (late.request.onDropped) {
+        late.request.onDropped();
+    }
 }
 
 void TransferQueue::setDelayMs(int ms) { m_delayMs = qBound(10, ms / 10 * 10, 3000); notifyDisplay(); }

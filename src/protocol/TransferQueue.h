@@ -120,6 +120,9 @@ private:
     void countdownTick();
     void answerTimedOut();
     void startCountdown();
+    void startCountdown(int ms);
+    // The head's own time-out ran out (Request::timeoutMs).
+    void ownTimeoutRanOut();
     void stopCountdown();
     bool trafficLogged() const;
     void logOut(const QString &text);

@@ -1,9 +1,11 @@
 // The overview as the program wires it, on virtual time and without a line:
-// who opens it, the monitor's hold while it is open, and the member switch.
+// who opens it (a group of two or more that answer), the monitor's hold while
+// it is open, and the member switch.
 #include "ProgramEnd.h"
 
 #include "app/Haltron.h"
 #include "group/GroupPoll.h"
+#include "group/GroupSurvey.h"
 #include "groupview/GroupPicture.h"
 #include "groupview/GroupWindow.h"
 #include "monitorview/InfoTabs.h"
@@ -45,12 +47,26 @@ TEST_F(GroupWiring, OpenWhileTheMonitorIsHeldAndOnceByItselfForAGroupMember)
     EXPECT_FALSE(haltron->groupPoll()->isOpen());
     EXPECT_EQ(holds(), before);
 
-    // A controller that names itself a group member opens it, but only the first time.
+    // A controller that names itself a group member asks the members; with no
+    // line none answers, and the monitor goes on alone.
+    auto *survey = group().findChild<group::GroupSurvey *>();
+    ASSERT_TRUE(survey);
+    int noGroup = 0;
+    QObject::connect(survey, &group::GroupSurvey::noGroup, [&] { ++noGroup; });
     emit haltron->infoTabs()->groupMemberAnswered(1);
+    EXPECT_EQ(noGroup, 1);
+    EXPECT_FALSE(group().isVisible());
+    EXPECT_EQ(holds(), before);
+
+    // Two members answered: it opens, but only the first time.
+    emit survey->groupFound();
     EXPECT_TRUE(group().isVisible());
+    EXPECT_EQ(holds(), before + 1);
     group().close();
     emit haltron->infoTabs()->groupMemberAnswered(1);
+    emit survey->groupFound();
     EXPECT_FALSE(group().isVisible());
+    EXPECT_EQ(noGroup, 1);  // not even asked again
     EXPECT_EQ(holds(), before);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <vector>
 
 namespace {
@@ -112,71 +113,97 @@ TEST_F(GroupPollTest, SharesTheLineWithAnotherSender)
 {
     lifts = 2;
     openAndRead();
-    std::vector<qint64> waits;
-    std::function<void()> ask = [&] {
-        const qint64 put = time.elapsedMs();
-        line.put(7, [&, put](const QByteArray &) {
-            waits.push_back(time.elapsedMs() - put);
-            time.singleShot(300, ask);
-        }, bytes({0xF1, 0x60}), core::DropProc::nothingWaits());
-    };
-    ask();
+    PollingSender other{line};
+    other.ask();
     line.maxQueued = 0;
     const qint64 start = time.elapsedMs();
     time.advance(30000);
     EXPECT_LE(line.maxQueued, 2);  // one of the plan's, one of the other sender's
-    ASSERT_GE(waits.size(), size_t(30000 / 450));
+    ASSERT_GE(other.waits.size(), size_t(30000 / 450));
     // Its own exchange of 60 ms after at most one of the plan's (the lamps': 69 ms).
-    EXPECT_LE(*std::max_element(waits.begin(), waits.end()), 60 + 69);
+    EXPECT_LE(other.longestWait(), 60 + 69);
     for (int m = 0; m < 2; ++m) EXPECT_LE(longestGap(stateTimes[m], start), 600) << m;
 }
 
-// A member that falls silent for good greys out and is asked again only after
-// growing pauses; each of its time-outs holds the line once, and between them
-// the others keep their rate.
-TEST_F(GroupPollTest, SilentMemberLeavesTheOthersAtTheirRates)
+// Members that do not answer, absent from the opening, falling silent or
+// answering only after the time-out, are asked again after growing pauses and
+// only when every answering lift's state can wait for the whole time-out: the
+// answering lifts keep their state every 600 ms, but for the one miss of a
+// member that falls silent.
+struct SilenceCase {
+    const char *name;
+    std::set<int> absent;  // silent from the opening
+    int fails = -1;        // falls silent after the opening
+    int lateMs = 0;        // with fails: answers that late from then on, 0: never
+};
+
+class SilentMembers : public GroupPollTest, public ::testing::WithParamInterface<SilenceCase> {};
+
+TEST_P(SilentMembers, LeaveTheAnsweringLiftsAtTheirRates)
 {
+    const SilenceCase &c = GetParam();
+    line.settleMs = 10;  // the cable: no settling delay in the local mode, only the controller's turn
+    line.silent = c.absent;
     openAndRead();
+    ASSERT_EQ(poll.members().size(), size_t(4) - c.absent.size());
     time.advance(2000);
     std::vector<std::pair<int, bool>> answering;
     QObject::connect(&poll, &group::GroupPoll::answeringChanged, [&](int m, bool on) { answering.push_back({m, on}); });
-    line.silent.insert(2);
-    int asked = 0;
-    const qint64 start = time.elapsedMs();
-    for (int i = 0; i < 120000 / 10; ++i) {
-        if (!line.queue.empty() && line.queue.front().member == 2) {
-            ++asked;
-            while (!line.queue.empty() && line.queue.front().member == 2) time.advance(10);
-        }
-        time.advance(10);
+    if (c.fails >= 0) {
+        if (c.lateMs > 0) line.lateMs[c.fails] = c.lateMs;
+        else line.silent.insert(c.fails);
     }
-    EXPECT_EQ(answering, (std::vector<std::pair<int, bool>>{{2, false}}));
-    EXPECT_FALSE(poll.member(2)->answering);
-    EXPECT_TRUE(poll.member(2)->lastAnswer.isValid());
-    // Back-off 5, 10, 20, 40, 40 s after the first miss: 6 time-outs in two minutes.
-    EXPECT_LE(asked, 6);
-    for (int m : {0, 1, 3}) {
+    const std::map<int, int> askedBefore = line.asked;
+    const qint64 start = time.elapsedMs();
+    const size_t statesBefore = c.fails >= 0 ? stateTimes[c.fails].size() : 0;
+    time.advance(120000);
+
+    std::set<int> quiet = c.absent;
+    if (c.fails >= 0) quiet.insert(c.fails);
+    for (int m = 0; m < 4; ++m) {
         SCOPED_TRACE(m);
-        qint64 last = start;
+        const int asks = line.asked[m] - (askedBefore.count(m) ? askedBefore.at(m) : 0);
+        if (quiet.count(m)) {
+            // Asked again at once after the first miss, then 5, 15, 35, 75 and
+            // 115 s after the second, one configuration block or one state each time.
+            EXPECT_GE(asks, 5);
+            EXPECT_LE(asks, 7);
+            continue;
+        }
         int longGaps = 0;
+        qint64 last = start;
         for (qint64 t : stateTimes[m]) {
-            if (t - last > 600) ++longGaps;
-            EXPECT_LE(t - last, 600 + TimedLine::TimeoutMs);
+            if (t < start) continue;
+            if (t - last > group::GroupPoll::StateLimitMs) ++longGaps;
+            EXPECT_LE(t - last, group::GroupPoll::StateLimitMs + group::GroupPoll::SilentCostMs);
             last = t;
         }
-        EXPECT_LE(longGaps, asked);
-        EXPECT_GE(stateTimes[m].size(), size_t(120000 / 600 - 4 * asked));
+        EXPECT_LE(longGaps, c.fails >= 0 ? 1 : 0);
+        EXPECT_GE(stateTimes[m].size(), size_t(120000 / 600));
     }
+    if (c.fails < 0) return;
+    EXPECT_EQ(answering, (std::vector<std::pair<int, bool>>{{c.fails, false}}));
+    // A late answer is nobody's: the member's column keeps what it last had.
+    EXPECT_EQ(stateTimes[c.fails].size(), statesBefore);
+    EXPECT_EQ(poll.member(c.fails)->state->floor, c.fails + 1);
 
-    // When it answers again, it is back at its rate.
-    line.silent.clear();
+    // When it answers in time again, it is back at its rate.
+    line.silent.erase(c.fails);
+    line.lateMs.clear();
     time.advance(45000);
-    EXPECT_TRUE(poll.member(2)->answering);
-    EXPECT_EQ(answering.back(), (std::pair<int, bool>{2, true}));
-    const qint64 back = stateTimes[2].back();
+    EXPECT_TRUE(poll.member(c.fails)->answering);
+    EXPECT_EQ(answering.back(), (std::pair<int, bool>{c.fails, true}));
+    const qint64 back = stateTimes[c.fails].back();
     time.advance(10000);
-    EXPECT_LE(longestGap(stateTimes[2], back), 600);
+    EXPECT_LE(longestGap(stateTimes[c.fails], back), 600);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SilentMembers,
+                         ::testing::Values(SilenceCase{"TwoAbsentAtTheOpening", {1, 3}},
+                                           SilenceCase{"OneFallsSilent", {}, 2},
+                                           SilenceCase{"OneAnswersAfterTheTimeout", {}, 2, 300},
+                                           SilenceCase{"OneAbsentAndOneFallingSilent", {0}, 3}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(GroupPollTest, ClosingEndsThePollingAndIgnoresAnswersOnTheirWay)
 {
@@ -207,8 +234,8 @@ TEST_F(GroupPollTest, ReadsEachMembersConfigurationOnceAtOpening)
     int reads = 0;
     for (const QByteArray &t : sent) reads += TimedLine::plain(t).startsWith(bytes({0xF3, 0x55, 0x1A}));
     // Three blocks for each of the three lifts; the first block for the fourth,
-    // which does not answer, at the opening and once more 5 s later.
-    EXPECT_EQ(reads, 3 * 3 + 2);
+    // which does not answer, at the opening, once more at once and again 5 s later.
+    EXPECT_EQ(reads, 3 * 3 + 3);
     EXPECT_EQ(sent.front(), bytes({0xF0, 0x10, 0x70, 0x00, 0xF3, 0x55, 0x1A, 0x00}));
     ASSERT_EQ(poll.members().size(), size_t(3));
     EXPECT_EQ(poll.members()[2].index, 2);
@@ -233,9 +260,9 @@ TEST_F(GroupPollTest, AMemberAbsentAtTheOpeningJoinsWhenItAnswers)
     ASSERT_EQ(poll.members().size(), size_t(3));
     const qint64 start = time.elapsedMs();
     time.advance(120000);
-    // The opening's read, then 5, 15, 35, 75 and 115 s after it.
-    EXPECT_GE(searches, 5);
-    EXPECT_LE(searches, 6);
+    // The opening's read, once more at once, then 5, 15, 35, 75 and 115 s after that.
+    EXPECT_GE(searches, 6);
+    EXPECT_LE(searches, 7);
     EXPECT_TRUE(found.empty());
     for (int m = 0; m < 3; ++m) EXPECT_LE(longestGap(stateTimes[m], start), 600) << m;
 

@@ -450,3 +450,44 @@ TEST_F(Queue, LocalLineIsFreedFromALostAnswer)
     ASSERT_TRUE(put("after", Version));
     EXPECT_EQ(sent.last(), Version);  // nothing on the line to wait for
 }
+
+// A request with a time-out of its own ends alone when it runs out, with the
+// zero answer of a time-out; the requests behind it stay. Its answer may still
+// come: the line stays with it as long again, and what comes meanwhile is
+// thrown away instead of being taken for the next request's.
+TEST_F(Queue, OwnTimeoutEndsOnlyItsRequestAndItsLateAnswerGoesNowhere)
+{
+    for (const bool lateAnswerComes : {true, false}) {
+        SCOPED_TRACE(lateAnswerComes);
+        sent.clear();
+        answers.clear();
+        const int drops = route.drops;
+        queue.setMode(2);
+        core::Request probe{bytes({0xF0, 0x10, 0x70, 0x02, 0xF1, 0x60}), 7, record("probe"), [this] { answers << "probe:dropped"; }, 200};
+        ASSERT_TRUE(queue.transferPut(std::move(probe)));
+        ASSERT_TRUE(put("next", Lift, 7));
+        ASSERT_TRUE(put("after", Hello));
+        time.advance(199);
+        EXPECT_TRUE(answers.isEmpty());
+        time.advance(1);
+        EXPECT_EQ(answers, QStringList{"probe:00000000000000"});
+        EXPECT_EQ(queue.count(), 2);
+        EXPECT_EQ(sent.size(), 1);  // the line is still the probe's
+        if (lateAnswerComes) {
+            time.advance(100);
+            answer(bytes({0xF6, 0x00, 0x03, 0xFF, 0x00, 0x00, 0x00}));
+            EXPECT_EQ(route.drops, drops);
+        } else {
+            time.advance(199);
+            EXPECT_EQ(sent.size(), 1);
+            time.advance(1);
+            EXPECT_EQ(route.drops, drops + 1);  // what the line still holds of the probe goes
+        }
+        ASSERT_EQ(sent.size(), 2);
+        EXPECT_EQ(sent.last(), Lift);
+        answer(bytes({0xF6, 0x00, 0x01, 0xFF, 0x00, 0x00, 0x00}));
+        answer(HelloAnswer);
+        EXPECT_EQ(answers, (QStringList{"probe:00000000000000", "next:F60001FF000000", "after:F101"}));
+        EXPECT_EQ(queue.countdown(), 0);
+    }
+}

@@ -308,3 +308,20 @@ TEST_F(CommandSetTest, SystemModuleTransferStopsWhileTheLiftRestarts)
     installation.systemModule(0)->setCorruptChecksum(true);
     EXPECT_FALSE(sysmod::checksumValid(readImage(commands, 0)));
 }
+
+// Members that fail the group controller: a silent one gives no answer routed
+// to it, a late one its answer with a delay, and the group question gets the
+// address it is told; what goes to the group controller itself stays as it was.
+TEST_F(CommandSetTest, MemberFaultsTouchOnlyRequestsRoutedToThatMember)
+{
+    const QByteArray state = bytes({0xF1, 0x60});
+    const QByteArray group = bytes({0xF2, 0x55, 0x1B});
+    EXPECT_EQ(ask(group, 1), bytes({0xF2, 0x02, 0x00}));
+    commands.setMemberFaults({.silent = {1}, .lateLift = 0, .lateMs = 300, .groupAddress = 1});
+    EXPECT_TRUE(ask(state, 1).isEmpty());
+    EXPECT_EQ(ask(state, 0).size(), 7);
+    EXPECT_EQ(commands.answerDelayMs(), 300);
+    EXPECT_EQ(ask(state).size(), 7);
+    EXPECT_EQ(commands.answerDelayMs(), 0);
+    EXPECT_EQ(ask(group), bytes({0xF2, 0x01, 0x00}));
+}
