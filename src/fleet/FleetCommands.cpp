@@ -88,15 +88,17 @@ QString defaultWorkFolder()
 int runCommand(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    const QCommandLineOption lines(QStringLiteral("lines"), QStringLiteral("The lines to visit on, comma-separated: one visit at a time on each; modem visits dial on them."), QStringLiteral("A,B"));
+    const QCommandLineOption lines(QStringLiteral("lines"), QStringLiteral("The lines to visit on, comma-separated: one visit at a time on each; modem visits dial on them. Network visits need none."), QStringLiteral("A,B"));
     const QCommandLineOption ini(QStringLiteral("ini"), QStringLiteral("The INI for installations whose list names none."), QStringLiteral("INI"));
     const QCommandLineOption work(QStringLiteral("work"), QStringLiteral("Folder for the visits' logs (default: the user's state folder)."), QStringLiteral("DIR"));
     const QCommandLineOption attempts(QStringLiteral("attempts"), QStringLiteral("Visits to an installation before it counts as not reached (3)."), QStringLiteral("N"), QStringLiteral("3"));
-    const QCommandLineOption retry(QStringLiteral("retry"), QStringLiteral("Seconds before a failed visit is tried again (60)."), QStringLiteral("S"), QStringLiteral("60"));
+    const QCommandLineOption retry(QStringLiteral("retry"), QStringLiteral("Seconds before a busy or unanswered installation is tried again (60); a visit that was stopped waits three times as long, a refused line or a failed visit five times, and each further attempt longer."), QStringLiteral("S"), QStringLiteral("60"));
+    const QCommandLineOption timeout(QStringLiteral("visit-timeout"), QStringLiteral("Seconds after which a visit that has not ended is stopped (SIGINT, SIGKILL %1 s later) and counts as failed; a modem line is hung up before its next visit (%2: the batch ends a silent visit itself after 45 s, this stops one that hangs).").arg(StopGraceSeconds).arg(DefaultVisitTimeoutSeconds), QStringLiteral("S"), QString::number(DefaultVisitTimeoutSeconds));
+    const QCommandLineOption networkJobs(QStringLiteral("network-jobs"), QStringLiteral("Network visits side by side, each on its own connection (4); 0 visits them on the lines."), QStringLiteral("N"), QStringLiteral("4"));
     const QCommandLineOption lease(QStringLiteral("lease"), QStringLiteral("Seconds a visit stays with its runner before others may take it (600)."), QStringLiteral("S"), QStringLiteral("600"));
     const QCommandLineOption program(QStringLiteral("program"), QStringLiteral("The batch visit's program (default: haltron beside this one)."), QStringLiteral("PATH"));
     const QCommandLineOption name(QStringLiteral("name"), QStringLiteral("This runner's name in the database (default: host and process)."), QStringLiteral("NAME"));
-    parser.addOptions({lines, ini, work, attempts, retry, lease, program, name});
+    parser.addOptions({lines, ini, work, attempts, retry, timeout, networkJobs, lease, program, name});
     parser.addPositionalArgument(QStringLiteral("LIST"), QStringLiteral("The visit list (CSV: name,route,ini,members)."));
     if (!parse(parser, arguments, QStringLiteral("Visits every installation of a list, a visit at a time on each line."))) return 2;
     if (parser.positionalArguments().size() != 1) return say(QStringLiteral("give one visit list")), 2;
@@ -122,12 +124,17 @@ int runCommand(const QStringList &arguments)
     options.workFolder = parser.isSet(work) ? parser.value(work) : defaultWorkFolder();
     options.program = parser.isSet(program) ? parser.value(program) : QCoreApplication::applicationDirPath() + QStringLiteral("/haltron");
     options.runner = parser.isSet(name) ? parser.value(name) : QStringLiteral("%1:%2").arg(QSysInfo::machineHostName()).arg(::getpid());
-    bool ok[3] = {};
+    bool ok[5] = {};
     options.maxAttempts = parser.value(attempts).toInt(&ok[0]);
     options.retrySeconds = parser.value(retry).toInt(&ok[1]);
     options.leaseSeconds = parser.value(lease).toInt(&ok[2]);
+    options.visitTimeoutSeconds = parser.value(timeout).toInt(&ok[3]);
+    options.networkJobs = parser.value(networkJobs).toInt(&ok[4]);
     if (!ok[0] || !ok[1] || !ok[2] || options.maxAttempts < 1 || options.retrySeconds < 0 || options.leaseSeconds < 10)
         return say(QStringLiteral("--attempts, --retry and --lease want whole numbers (at least 1, 0 and 10)")), 2;
+    if (!ok[3] || !ok[4] || options.visitTimeoutSeconds < 1 || options.visitTimeoutSeconds > 86400 || options.networkJobs < 0
+        || options.networkJobs > 64)
+        return say(QStringLiteral("--visit-timeout wants 1 to 86400 seconds, --network-jobs 0 to 64")), 2;
 
     FleetStore store;
     if (!openStore(store, parser)) return 2;

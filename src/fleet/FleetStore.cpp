@@ -137,10 +137,11 @@ std::optional<int> FleetStore::recordVisit(qint64 installationId, std::optional<
 {
     if (!begin()) return std::nullopt;
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("INSERT INTO visits (installation_id, run_id, started, line, result, exit_status, log_file)"
-                                 " VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (installation_id, started) DO NOTHING RETURNING id"));
+    query.prepare(QStringLiteral("INSERT INTO visits (installation_id, run_id, started, line, result, exit_status, log_file, reason)"
+                                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (installation_id, started) DO NOTHING RETURNING id"));
     for (const QVariant &value : {QVariant(installationId), orNull(runId), QVariant(isoOrEmpty(visit.started)), QVariant(line),
-                                  QVariant(visit.result), QVariant(visit.exitStatus), QVariant(visit.logFile)})
+                                  QVariant(visit.result), QVariant(visit.exitStatus), QVariant(visit.logFile),
+                                  visit.reason.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(visit.reason)})
         query.addBindValue(value);
     if (!exec(query, QStringLiteral("visit"))) return rollback(), std::nullopt;
     if (!query.next()) return query.finish(), commit() ? std::optional<int>(0) : std::nullopt;
@@ -208,11 +209,15 @@ std::optional<qint64> FleetStore::openRun(const QString &listName, const QList<I
 }
 
 std::optional<Task> FleetStore::claimTask(qint64 runId, const QString &runner, qint64 now, int leaseSeconds,
-                                          const QList<qint64> &busy)
+                                          const QList<qint64> &busy, RouteFilter routes)
 {
     QStringList passOver;
     for (qint64 id : busy) passOver << QString::number(id);
-    const QString skip = passOver.isEmpty() ? QString() : QStringLiteral(" AND installation_id NOT IN (%1)").arg(passOver.join(QLatin1Char(',')));
+    QString skip = passOver.isEmpty() ? QString() : QStringLiteral(" AND installation_id NOT IN (%1)").arg(passOver.join(QLatin1Char(',')));
+    // The same prefixes as routeKind()'s network addresses.
+    const QString network = QStringLiteral("SELECT id FROM installations WHERE route LIKE 'tcp://%' OR route LIKE 'rfc2217://%'");
+    if (routes == RouteFilter::NetworkOnly) skip += QStringLiteral(" AND installation_id IN (%1)").arg(network);
+    if (routes == RouteFilter::NoNetwork) skip += QStringLiteral(" AND installation_id NOT IN (%1)").arg(network);
     // PostgreSQL: rows another runner is taking are skipped, not waited for.
     const QString lock = isPostgres(m_db) ? QStringLiteral(" FOR UPDATE SKIP LOCKED") : QString();
     m_error.clear();

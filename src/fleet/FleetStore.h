@@ -57,9 +57,11 @@ public:
     std::optional<qint64> openRun(const QString &listName, const QList<Installation> &installations, qint64 now);
     // The next visit due, leased to runner until now + leaseSeconds; a visit
     // whose lease ran out is taken again. Installations in `busy` are passed over.
-    // Nothing due gives nullopt with lastError() empty.
+    // Nothing due gives nullopt with lastError() empty. `routes` keeps network
+    // visits to the runner's network connections and the others to its lines.
+    enum class RouteFilter { Any, NetworkOnly, NoNetwork };
     std::optional<Task> claimTask(qint64 runId, const QString &runner, qint64 now, int leaseSeconds,
-                                  const QList<qint64> &busy = {});
+                                  const QList<qint64> &busy = {}, RouteFilter routes = RouteFilter::Any);
     // Keeps a running visit leased to runner until `until`, so a visit that
     // outlasts its lease is not taken by another runner; false when the visit
     // is no longer this runner's, or on failure (lastError() set).

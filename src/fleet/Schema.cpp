@@ -35,6 +35,10 @@ const QStringList Migrations[] = {
                        " attempts INTEGER NOT NULL DEFAULT 0, not_before BIGINT NOT NULL DEFAULT 0,"
                        " lease_until BIGINT NOT NULL DEFAULT 0, runner TEXT, UNIQUE (run_id, installation_id))"),
     },
+    // 3: why a visit failed, for the office and for how soon it is tried again.
+    {
+        QStringLiteral("ALTER TABLE visits ADD COLUMN reason TEXT"),
+    },
 };
 
 QString dialect(const QSqlDatabase &db, QString statement)

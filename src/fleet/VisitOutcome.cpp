@@ -101,4 +101,28 @@ QList<VisitOutcome> parseSummaryLines(const QByteArray &text, QStringList &error
     return runs;
 }
 
+FailureKind failureKind(const VisitOutcome &visit, const QString &logText, QString *reason)
+{
+    const auto say = [reason](FailureKind kind, const QString &why) {
+        if (reason) *reason = why;
+        return kind;
+    };
+    if (visit.exitStatus == 0) return say(FailureKind::None, QString());
+    // The modem's own result codes, as the batch log quotes them after a failed dial.
+    static const QRegularExpression busy(QStringLiteral("\\b(BUSY|NO ANSWER|NO CARRIER)\\b"));
+    static const QRegularExpression unreached(QStringLiteral("\\b(NO DIAL ?TONE|ERROR)\\b"));
+    if (const auto match = busy.match(logText); match.hasMatch()) return say(FailureKind::Busy, match.captured(1));
+    if (const auto match = unreached.match(logText); match.hasMatch()) return say(FailureKind::Unreached, match.captured(1));
+    if (visit.members.isEmpty()) return say(FailureKind::Unreached, QStringLiteral("no controller answered"));
+    return say(FailureKind::Answered, QStringLiteral("the controller answered, the visit failed (exit %1)").arg(visit.exitStatus));
+}
+
+int retryDelay(FailureKind kind, int baseSeconds, int attempts)
+{
+    constexpr qint64 Day = 24 * 3600;
+    const int factor = kind == FailureKind::Busy ? 1 : kind == FailureKind::TimedOut ? 3 : 5;
+    const qint64 delay = qint64(qMax(0, baseSeconds)) * factor * qBound(1, attempts, 16);
+    return int(qMin(delay, Day));
+}
+
 }  // namespace fleet

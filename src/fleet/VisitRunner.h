@@ -2,24 +2,38 @@
 
 #include "FleetStore.h"
 
+#include "comlink/SerialLine.h"
 #include "core/Timer.h"
 
 #include <QObject>
 #include <QProcess>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace fleet {
 
+// A visit's longest time unless told otherwise: the batch ends a silent
+// visit itself (45 s for the dial, 45 s for the greeting, 10 s for each
+// later answer), so this only stops a visit that hangs in itself; a group of
+// four with long fault logs stays well within it.
+inline constexpr int DefaultVisitTimeoutSeconds = 600;
+// After SIGINT, the time a visit has to end (and hang up) before SIGKILL.
+inline constexpr int StopGraceSeconds = 10;
+
 struct RunnerOptions {
-    QStringList lines;          // one visit at a time on each; modem visits dial on them
+    QStringList lines;          // one visit at a time on each; modem and cable visits use them
     QString program;            // the batch visit's program (haltron)
     QString workFolder;         // logs, summaries and each visit's INI
     QString runner;             // this runner's name in the database
     int maxAttempts = 3;
     int retrySeconds = 60;
     int leaseSeconds = 600;
+    int visitTimeoutSeconds = DefaultVisitTimeoutSeconds;
+    int networkJobs = 4;        // network visits side by side, each on its own connection; 0: on the lines
+    // The serial line a modem line is hung up on after a stopped visit (tests: an in-memory one).
+    std::function<std::unique_ptr<comlink::SerialLine>()> serialLine;
 };
 
 // Runs a list's open run: takes visits from the store, one per free line, as
@@ -49,13 +63,16 @@ private:
     void pump();
     void renewLeases();
     void launch(Slot &slot, const Task &task);
+    void stopVisit(Slot &slot);
     void visitFinished(Slot &slot, int exitStatus);
+    void hangUp(Slot &slot);
     QString visitIni(const Slot &slot, const Installation &installation, const QString &stem) const;
     QList<qint64> busyInstallations() const;
     qint64 now() const;
     void end(int status);
 
     FleetStore &m_store;
+    core::TimerFactory &m_timers;
     core::Clock &m_clock;
     RunnerOptions m_options;
     std::unique_ptr<core::Timer> m_pump;

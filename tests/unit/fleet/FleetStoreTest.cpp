@@ -164,6 +164,37 @@ TEST_F(Store, BusyInstallationsArePassedOver)
     EXPECT_FALSE(store.claimTask(*run, "r1", T0, 600, ids));
 }
 
+// Network visits go to the runner's network connections, the others to its lines.
+TEST_F(Store, RouteFiltersSplitNetworkVisitsFromTheLines)
+{
+    const QList<Installation> mixed{{"Kabel", "/dev/ttyUSB0", "", ""}, {"Netz", "tcp://10.0.0.7:4001", "", ""},
+                                    {"Modem", "0815", "", ""}, {"Telnet", "rfc2217://gw:2217", "", ""}};
+    const auto run = store.openRun("mixed", mixed, T0);
+    ASSERT_TRUE(run);
+    QStringList network, lines;
+    while (auto task = store.claimTask(*run, "r", T0, 600, {}, FleetStore::RouteFilter::NetworkOnly)) network << task->installation.name;
+    while (auto task = store.claimTask(*run, "r", T0, 600, {}, FleetStore::RouteFilter::NoNetwork)) lines << task->installation.name;
+    EXPECT_EQ(network, (QStringList{"Netz", "Telnet"}));
+    EXPECT_EQ(lines, (QStringList{"Kabel", "Modem"}));
+}
+
+// Why a visit failed is kept with it.
+TEST_F(Store, AFailedVisitKeepsItsReason)
+{
+    const auto id = store.installationId(list[1]);
+    ASSERT_TRUE(id);
+    VisitOutcome failed = visit(Night, {}, 1);
+    failed.reason = QStringLiteral("BUSY");
+    ASSERT_TRUE(store.recordVisit(*id, std::nullopt, "A", failed));
+    ASSERT_TRUE(store.recordVisit(*id, std::nullopt, "A", visit(Night.addDays(1), {})));
+    QSqlQuery query(store.database());
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT reason FROM visits ORDER BY started")));
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toString(), QStringLiteral("BUSY"));
+    ASSERT_TRUE(query.next());
+    EXPECT_TRUE(query.value(0).isNull());
+}
+
 TEST(StoreAddress, PostgresAddressesAreTakenApart)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("address"));

@@ -86,3 +86,49 @@ TEST(SummaryLines, CountersThatNoControllerGivesAreNotRead)
         EXPECT_EQ(runs[0].members[0].member, -1) << trips;
     }
 }
+
+// The kind of failure decides how soon the installation is tried again.
+TEST(VisitFailures, TheKindComesFromTheModemsWordsAndWhatWasRead)
+{
+    using fleet::FailureKind;
+    fleet::VisitOutcome reached;
+    reached.exitStatus = 1;
+    reached.members << fleet::MemberReading{0, "ANL 1/1", "V4", 1000, std::nullopt, 0, false};
+    fleet::VisitOutcome nobody;
+    nobody.exitStatus = 1;
+    fleet::VisitOutcome fine = reached;
+    fine.exitStatus = 0;
+    const struct {
+        const fleet::VisitOutcome &visit;
+        const char *log;
+        FailureKind kind;
+        const char *reason;
+    } cases[] = {
+        {fine, "", FailureKind::None, ""},
+        {nobody, "   : Batch Fehler: BUSY\n", FailureKind::Busy, "BUSY"},
+        {nobody, "   : Batch Fehler: NO ANSWER\n", FailureKind::Busy, "NO ANSWER"},
+        {nobody, "   : Batch Fehler: NO DIALTONE\n", FailureKind::Unreached, "NO DIALTONE"},
+        {nobody, "   : Schnittstelle: Verbindung abgelehnt\n", FailureKind::Unreached, "no controller answered"},
+        {reached, "   : Zeitueberschreitung\n", FailureKind::Answered, "the controller answered, the visit failed (exit 1)"},
+        // A fault text that happens to hold BUSYNESS is no modem word.
+        {reached, "   : 001 : ED-.012 (005) BUSYNESS\n", FailureKind::Answered, "the controller answered, the visit failed (exit 1)"},
+    };
+    for (const auto &c : cases) {
+        QString reason;
+        EXPECT_EQ(fleet::failureKind(c.visit, QString::fromUtf8(c.log), &reason), c.kind) << c.log;
+        EXPECT_EQ(reason.toStdString(), c.reason) << c.log;
+    }
+}
+
+TEST(VisitFailures, BusyLinesAreTriedSoonerAndEachAttemptWaitsLonger)
+{
+    using fleet::FailureKind;
+    EXPECT_EQ(fleet::retryDelay(FailureKind::Busy, 60, 1), 60);
+    EXPECT_EQ(fleet::retryDelay(FailureKind::Busy, 60, 2), 120);
+    EXPECT_EQ(fleet::retryDelay(FailureKind::TimedOut, 60, 1), 180);
+    EXPECT_EQ(fleet::retryDelay(FailureKind::Unreached, 60, 1), 300);
+    EXPECT_EQ(fleet::retryDelay(FailureKind::Answered, 60, 2), 600);
+    // Never longer than a day, whatever the base and attempts; never negative.
+    EXPECT_EQ(fleet::retryDelay(FailureKind::Answered, 2'000'000'000, 1000), 86400);
+    EXPECT_EQ(fleet::retryDelay(FailureKind::Busy, -5, 1), 0);
+}
