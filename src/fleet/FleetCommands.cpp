@@ -1,6 +1,8 @@
 #include "FleetCommands.h"
 
 #include "FleetStore.h"
+#include "Metrics.h"
+#include "Notice.h"
 #include "ReportCharts.h"
 #include "VisitRunner.h"
 
@@ -25,7 +27,7 @@ namespace {
 
 void say(const QString &text) { std::fprintf(stderr, "haltron-fleet: %s\n", qUtf8Printable(text)); }
 
-const QCommandLineOption DbOption(QStringLiteral("db"), QStringLiteral("The database: a SQLite file, or postgresql://user@host:port/name."),
+const QCommandLineOption DbOption(QStringLiteral("db"), QStringLiteral("The database: a SQLite file, or PostgreSQL as a URI (postgresql://user@host:port/name?sslmode=require) or key=value string (\"host=/run/postgresql dbname=fleet\"); passwords from ~/.pgpass or PGPASSFILE."),
                                   QStringLiteral("DB"));
 
 // Parses arguments; false (after saying why) when they do not fit.
@@ -78,6 +80,16 @@ int writeWhole(const QString &path, const QByteArray &bytes)
     return 1;
 }
 
+// The fault texts as given, else delivered beside the program's bin folder, or
+// the repository's data folder beside build/.
+QString faultTextFile(const QString &given)
+{
+    if (!given.isEmpty()) return given;
+    for (const QString &candidate : {QStringLiteral("/../share/haltron/fehler.txt"), QStringLiteral("/../data/fehler.txt")})
+        if (QFile::exists(QCoreApplication::applicationDirPath() + candidate)) return QCoreApplication::applicationDirPath() + candidate;
+    return {};
+}
+
 QString defaultWorkFolder()
 {
     return core::xdgFolder("XDG_STATE_HOME", QDir::homePath(), QStringLiteral(".local/state")) + QStringLiteral("/fleet");
@@ -98,7 +110,10 @@ int runCommand(const QStringList &arguments)
     const QCommandLineOption lease(QStringLiteral("lease"), QStringLiteral("Seconds a visit stays with its runner before others may take it (600)."), QStringLiteral("S"), QStringLiteral("600"));
     const QCommandLineOption program(QStringLiteral("program"), QStringLiteral("The batch visit's program (default: haltron beside this one)."), QStringLiteral("PATH"));
     const QCommandLineOption name(QStringLiteral("name"), QStringLiteral("This runner's name in the database (default: host and process)."), QStringLiteral("NAME"));
-    parser.addOptions({lines, ini, work, attempts, retry, timeout, networkJobs, lease, program, name});
+    const QCommandLineOption notify(QStringLiteral("notify"), QStringLiteral("After a run with new faults or installations not reached, run CMD (by /bin/sh -c) with a JSON document of them on its standard input; faults count as told once it exits 0."), QStringLiteral("CMD"));
+    const QCommandLineOption texts(QStringLiteral("fault-texts"), QStringLiteral("The fault text file for --notify (default: the delivered one)."), QStringLiteral("FILE"));
+    const QCommandLineOption metrics(QStringLiteral("metrics"), QStringLiteral("After each run, write its figures to FILE (replaced whole) for node_exporter's textfile collector, such as /var/lib/prometheus/node-exporter/haltron-fleet.prom."), QStringLiteral("FILE"));
+    parser.addOptions({lines, ini, work, attempts, retry, timeout, networkJobs, lease, program, name, notify, texts, metrics});
     parser.addPositionalArgument(QStringLiteral("LIST"), QStringLiteral("The visit list (CSV: name,route,ini,members)."));
     if (!parse(parser, arguments, QStringLiteral("Visits every installation of a list, a visit at a time on each line."))) return 2;
     if (parser.positionalArguments().size() != 1) return say(QStringLiteral("give one visit list")), 2;
@@ -175,7 +190,20 @@ int runCommand(const QStringList &arguments)
     const QString listName = QFileInfo(listPath).completeBaseName();
     if (!runner.start(listName, installations, &error)) return say(error), 2;
     // A run with nothing left to visit ends within start().
-    return status >= 0 ? status : QCoreApplication::exec();
+    if (status < 0) status = QCoreApplication::exec();
+    if (parser.isSet(metrics)) {
+        // Figures that cannot be written are said; the run's status stays.
+        const auto figures = runMetrics(store, runner.runId(), status, QDateTime::currentSecsSinceEpoch(), &error);
+        if (!figures) say(QStringLiteral("--metrics: ") + error);
+        else writeWhole(parser.value(metrics), *figures);
+    }
+    if (parser.isSet(notify) && runner.closedRun()) {
+        monitor::FaultTextFile faultTexts(faultTextFile(parser.value(texts)));
+        // A notice that fails is the office's loss, not the run's: said, and the status stays.
+        if (const QString why = notifyAfterRun(store, runner.runId(), parser.value(notify), faultTexts); !why.isEmpty())
+            say(QStringLiteral("--notify: ") + why);
+    }
+    return status;
 }
 
 int importCommand(const QStringList &arguments)
@@ -204,9 +232,12 @@ int importCommand(const QStringList &arguments)
             if (name.isEmpty()) name = visit.number.isEmpty() ? QFileInfo(visit.logFile).completeBaseName() : visit.number;
             const auto id = store.importedInstallation(visit.number, name);
             if (!id) return say(store.lastError()), 2;
-            QString logError;
-            const QString logPath = QDir(QFileInfo(path).absolutePath()).filePath(visit.logFile);
-            visit.faults = faultsInLog(QString::fromUtf8(readFile(logPath, &logError)), visit.started);
+            // Summaries from before they carried the fault records: from the log they name.
+            if (!visit.faultsFromSummary) {
+                QString logError;
+                const QString logPath = QDir(QFileInfo(path).absolutePath()).filePath(visit.logFile);
+                visit.faults = faultsInLog(QString::fromUtf8(readFile(logPath, &logError)), visit.started);
+            }
             const auto count = store.recordVisit(*id, std::nullopt, QString(), visit);
             if (!count) return say(store.lastError()), 2;
             ++visits;
@@ -235,12 +266,7 @@ int reportCommand(const QStringList &arguments)
     if (parser.isSet(language) && !words.load(parser.value(language))) return say(parser.value(language) + QStringLiteral(": cannot read")), 2;
     FleetStore store;
     if (!openStore(store, parser)) return 2;
-    // Delivered beside the program's bin folder, or the repository's data folder beside build/.
-    QString textFile = parser.value(texts);
-    for (const QString &candidate : {QStringLiteral("/../share/haltron/fehler.txt"), QStringLiteral("/../data/fehler.txt")})
-        if (textFile.isEmpty() && QFile::exists(QCoreApplication::applicationDirPath() + candidate))
-            textFile = QCoreApplication::applicationDirPath() + candidate;
-    monitor::FaultTextFile faultTexts(textFile);
+    monitor::FaultTextFile faultTexts(faultTextFile(parser.value(texts)));
     QString error;
     const auto data = collectReport(store, from, faultTexts, &error);
     if (!data) return say(error), 2;

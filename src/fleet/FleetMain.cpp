@@ -16,7 +16,7 @@ const char Usage[] =
     "       haltron-fleet import --db DB FILE...\n"
     "       haltron-fleet report --db DB --out FILE.html [--since yyyy-MM-dd]\n"
     "       haltron-fleet list --from-phonebook FILE [--ini INI] [--out LIST]\n"
-    "DB: a SQLite file, or postgresql://user@host:port/name. Each subcommand's --help tells more.\n";
+    "DB: a SQLite file, or PostgreSQL: postgresql://user@host:port/name or \"host=... dbname=...\". Each subcommand's --help tells more.\n";
 
 }  // namespace
 

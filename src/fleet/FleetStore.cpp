@@ -1,10 +1,10 @@
 #include "FleetStore.h"
 
+#include "PostgresAddress.h"
 #include "Schema.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUrl>
 
 #include <atomic>
 
@@ -24,17 +24,12 @@ QString uniqueConnection(const QString &base)
 
 }  // namespace
 
-bool configurePostgres(QSqlDatabase &db, const QString &address)
+bool configurePostgres(QSqlDatabase &db, const QString &address, QString *error)
 {
-    const QUrl url(address);
-    if (!url.isValid() || (url.scheme() != QLatin1String("postgresql") && url.scheme() != QLatin1String("postgres"))
-        || url.path().size() < 2)
-        return false;
-    db.setHostName(url.host().isEmpty() ? QStringLiteral("127.0.0.1") : url.host());
-    db.setPort(url.port(5432));
-    db.setDatabaseName(url.path().mid(1));
-    db.setUserName(url.userName());
-    db.setPassword(url.password());
+    const PostgresAddress parsed = parsePostgresAddress(address);
+    if (!parsed.error.isEmpty()) return *error = parsed.error, false;
+    // Every option goes to libpq as it is; what is left out stays libpq's default.
+    db.setConnectOptions(parsed.connectionString());
     return true;
 }
 
@@ -50,23 +45,22 @@ FleetStore::~FleetStore()
 
 bool FleetStore::open(const QString &address)
 {
-    const bool postgres = address.startsWith(QLatin1String("postgresql://")) || address.startsWith(QLatin1String("postgres://"));
+    const bool postgres = isPostgresAddress(address);
     m_db = QSqlDatabase::addDatabase(postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), m_connection);
     if (!m_db.isValid()) {
         m_error = QStringLiteral("no Qt SQL driver for %1").arg(postgres ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"));
         return false;
     }
-    if (postgres && !configurePostgres(m_db, address)) {
-        m_error = address + QStringLiteral(": not an address of the form postgresql://user@host:port/name");
-        return false;
-    }
+    if (postgres && !configurePostgres(m_db, address, &m_error)) return false;
     if (!postgres) {
         m_db.setDatabaseName(address);
         // Runners on one machine may share a file; they wait for each other's writes.
         m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     }
     if (!m_db.open()) {
-        m_error = address + QStringLiteral(": ") + m_db.lastError().text();
+        // The address may hold a password: messages show it without.
+        const QString shown = postgres ? parsePostgresAddress(address).shown() : address;
+        m_error = (shown.isEmpty() ? QStringLiteral("PostgreSQL (libpq's defaults)") : shown) + QStringLiteral(": ") + m_db.lastError().text();
         return false;
     }
     if (!postgres) QSqlQuery(m_db).exec(QStringLiteral("PRAGMA foreign_keys = ON"));
@@ -147,6 +141,14 @@ std::optional<int> FleetStore::recordVisit(qint64 installationId, std::optional<
     if (!query.next()) return query.finish(), commit() ? std::optional<int>(0) : std::nullopt;
     const qint64 visitId = query.value(0).toLongLong();
     query.finish();  // SQLite commits only once no statement is still reading
+    // The first visit that reads an installation tells the office nothing (its whole log
+    // would be "new"), nor does history taken in by an import.
+    query.prepare(QStringLiteral("SELECT 1 FROM visits v JOIN readings r ON r.visit_id = v.id WHERE v.installation_id = ? AND v.id <> ? LIMIT 1"));
+    query.addBindValue(installationId);
+    query.addBindValue(visitId);
+    if (!exec(query, QStringLiteral("visit"))) return rollback(), std::nullopt;
+    const int told = !runId || !query.next() ? 1 : 0;
+    query.finish();
 
     for (const MemberReading &reading : visit.members) {
         QSqlQuery insert(m_db);
@@ -164,12 +166,12 @@ std::optional<int> FleetStore::recordVisit(qint64 installationId, std::optional<
     for (const FaultSeen &fault : visit.faults) {
         QSqlQuery insert(m_db);
         insert.prepare(QStringLiteral("INSERT INTO faults (installation_id, member, category, number, value, occurred, first_visit_id,"
-                                      " last_visit_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"
+                                      " last_visit_id, told) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
                                       " ON CONFLICT (installation_id, member, category, number, value, occurred)"
                                       " DO UPDATE SET last_visit_id = excluded.last_visit_id RETURNING first_visit_id"));
         for (const QVariant &value : {QVariant(installationId), QVariant(fault.member), QVariant(fault.category),
                                       QVariant(fault.number), QVariant(fault.value), QVariant(isoOrEmpty(fault.occurred)),
-                                      QVariant(visitId), QVariant(visitId)})
+                                      QVariant(visitId), QVariant(visitId), QVariant(told)})
             insert.addBindValue(value);
         if (!exec(insert, QStringLiteral("fault")) || !insert.next()) return rollback(), std::nullopt;
         if (insert.value(0).toLongLong() == visitId) ++fresh;
@@ -290,6 +292,18 @@ RunCounts FleetStore::runCounts(qint64 runId, qint64 now)
         else counts.failed += count;
     }
     return counts;
+}
+
+bool FleetStore::markTold(const QList<qint64> &faultIds)
+{
+    for (qsizetype i = 0; i < faultIds.size(); i += 500) {
+        QStringList ids;
+        for (qint64 id : faultIds.mid(i, 500)) ids << QString::number(id);
+        QSqlQuery query(m_db);
+        query.prepare(QStringLiteral("UPDATE faults SET told = 2 WHERE id IN (%1)").arg(ids.join(QLatin1Char(','))));
+        if (!exec(query, QStringLiteral("told"))) return false;
+    }
+    return true;
 }
 
 bool FleetStore::closeRunIfDone(qint64 runId)

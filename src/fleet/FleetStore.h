@@ -27,7 +27,7 @@ struct RunCounts {
 };
 
 // The fleet's database through Qt SQL: a SQLite file, or PostgreSQL when the
-// address starts with "postgresql://". Every call reports failure through
+// address is a libpq URI or key=value string. Every call reports failure through
 // lastError(); times are seconds since the epoch, given by the caller.
 class FleetStore {
 public:
@@ -71,6 +71,9 @@ public:
     // Back in the queue at once, the attempt not counted (an interrupted visit).
     bool releaseTask(const Task &task, const QString &runner);
     RunCounts runCounts(qint64 runId, qint64 now);
+    // The office was told of these fault records (FleetStore::recordVisit leaves
+    // a fault untold when it is new since its installation's last visit of a run).
+    bool markTold(const QList<qint64> &faultIds);
     // Closes the run when nothing is left in it; true when closed.
     bool closeRunIfDone(qint64 runId);
 
@@ -85,7 +88,8 @@ private:
     QString m_error;
 };
 
-// "postgresql://user:password@host:port/name" into the driver's settings; false when malformed.
-bool configurePostgres(QSqlDatabase &db, const QString &address);
+// A PostgreSQL address (URI or key=value string) into the driver's settings;
+// false with the option that failed in error.
+bool configurePostgres(QSqlDatabase &db, const QString &address, QString *error);
 
 }  // namespace fleet

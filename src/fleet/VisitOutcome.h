@@ -41,14 +41,16 @@ struct VisitOutcome {
     QString reason;  // why a failed visit failed, for the office; empty when it did not fail
     QList<MemberReading> members;
     QList<FaultSeen> faults;
+    bool faultsFromSummary = false;  // the summary carried them; older ones leave them to the log
 };
 
 // The fault records of the run in a batch log that started at `started` (the
 // log may hold earlier runs too), each with the group member it was read from.
 QList<FaultSeen> faultsInLog(const QString &logText, const QDateTime &started);
 
-// Summary lines ("/j=") grouped into runs by their time and log; bad lines
-// are named in errors with their line number and skipped.
+// Summary lines ("/j=") grouped into runs by their time and log, with the
+// fault records they carry; bad lines are named in errors with their line
+// number and skipped.
 QList<VisitOutcome> parseSummaryLines(const QByteArray &text, QStringList &errors);
 
 // Why a visit failed, as far as it tells how soon another try may succeed.

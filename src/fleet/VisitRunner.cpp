@@ -167,7 +167,7 @@ void VisitRunner::pump()
     if (running > 0) return;
     if (m_stops > 0) return end(counts.waiting + counts.running > 0 ? 3 : counts.failed > 0 ? 1 : 0);
     if (counts.waiting + counts.running == 0) {
-        m_store.closeRunIfDone(m_runId);
+        m_closedRun = m_store.closeRunIfDone(m_runId);
         end(counts.failed > 0 ? 1 : 0);
     }
 }
@@ -249,7 +249,7 @@ void VisitRunner::visitFinished(Slot &slot, int exitStatus)
     VisitOutcome outcome;
     if (!runs.isEmpty()) {
         outcome = runs.first();
-        outcome.faults = faultsInLog(logText, outcome.started);
+        if (!outcome.faultsFromSummary) outcome.faults = faultsInLog(logText, outcome.started);
     } else {
         // The visit ended without its summary (it could not start, or was stopped).
         outcome.started = m_clock.now();

@@ -49,6 +49,9 @@ public:
     bool start(const QString &listName, const QList<Installation> &installations, QString *error);
     // First call: no new visits, the running ones end. Second: they are ended too and go back to the queue.
     void stop();
+    qint64 runId() const { return m_runId; }
+    // This runner closed the run (of those that share it, exactly one does): it tells the office.
+    bool closedRun() const { return m_closedRun; }
 
 signals:
     // Counts over the whole run (every runner's), and the seconds left as estimated here (-1: not known yet).
@@ -81,6 +84,7 @@ private:
     qint64 m_runId = 0;
     int m_stops = 0;
     bool m_ended = false;
+    bool m_closedRun = false;
     qint64 m_visitSeconds = 0;
     int m_visitsTimed = 0;
 };

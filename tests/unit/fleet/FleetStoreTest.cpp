@@ -195,24 +195,6 @@ TEST_F(Store, AFailedVisitKeepsItsReason)
     EXPECT_TRUE(query.value(0).isNull());
 }
 
-TEST(StoreAddress, PostgresAddressesAreTakenApart)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("address"));
-    EXPECT_TRUE(configurePostgres(db, QStringLiteral("postgresql://fleet:geheim@10.1.2.3:5433/flotte")));
-    EXPECT_EQ(db.hostName(), QStringLiteral("10.1.2.3"));
-    EXPECT_EQ(db.port(), 5433);
-    EXPECT_EQ(db.databaseName(), QStringLiteral("flotte"));
-    EXPECT_EQ(db.userName(), QStringLiteral("fleet"));
-    EXPECT_EQ(db.password(), QStringLiteral("geheim"));
-    EXPECT_TRUE(configurePostgres(db, QStringLiteral("postgresql:///flotte")));
-    EXPECT_EQ(db.hostName(), QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(db.port(), 5432);
-    EXPECT_FALSE(configurePostgres(db, QStringLiteral("postgresql://host:5432")));
-    EXPECT_FALSE(configurePostgres(db, QStringLiteral("mysql://host/x")));
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("address"));
-}
-
 TEST_F(Store, ImportedVisitsJoinTheListsInstallationByNumberAndChangeNothing)
 {
     const auto ost = store.installationId(list[1]);

@@ -132,3 +132,24 @@ TEST(VisitFailures, BusyLinesAreTriedSoonerAndEachAttemptWaitsLonger)
     EXPECT_EQ(fleet::retryDelay(FailureKind::Answered, 2'000'000'000, 1000), 86400);
     EXPECT_EQ(fleet::retryDelay(FailureKind::Busy, -5, 1), 0);
 }
+
+// The summary's own fault records are taken as they are; a summary from
+// before them leaves the faults to the log.
+TEST(SummaryLines, FaultRecordsComeFromTheSummaryWhereItHasThem)
+{
+    const QByteArray text =
+        R"({"time":"10.12.2026 03:58:19","log":"a.log","member":0,"installation":"A","member_ok":true,"result":"ok","exit":0,)"
+        R"("records":[{"category":"ED","number":12,"value":"005","time":"2026-11-14T09:08:24"},{"category":"GST","number":40,"value":"003","time":null},)"
+        R"({"category":"","number":1},{"category":"ED","number":1000}]})" "\n"
+        R"({"time":"10.12.2026 03:58:19","log":"a.log","member":2,"installation":"B","member_ok":true,"result":"ok","exit":0,"records":[]})" "\n"
+        R"({"time":"11.12.2026 03:58:40","log":"a.log","member":null,"installation":"A","member_ok":true,"result":"ok","exit":0})" "\n";
+    QStringList errors;
+    const auto runs = fleet::parseSummaryLines(text, errors);
+    EXPECT_EQ(errors, (QStringList{"line 1: a fault record without category or number", "line 1: a fault record without category or number"}));
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_TRUE(runs[0].faultsFromSummary);
+    EXPECT_EQ(runs[0].faults, (QList<fleet::FaultSeen>{{0, "ED", 12, "005", QDateTime(QDate(2026, 11, 14), QTime(9, 8, 24))},
+                                                       {0, "GST", 40, "003", QDateTime()}}));
+    EXPECT_FALSE(runs[1].faultsFromSummary);
+    EXPECT_TRUE(runs[1].faults.isEmpty());
+}
