@@ -30,19 +30,19 @@ void say(const QString &text) { std::fprintf(stderr, "haltron-fleet: %s\n", qUtf
 const QCommandLineOption DbOption(QStringLiteral("db"), QStringLiteral("The database: a SQLite file, or PostgreSQL as a URI (postgresql://user@host:port/name?sslmode=require) or key=value string (\"host=/run/postgresql dbname=fleet\"); passwords from ~/.pgpass or PGPASSFILE."),
                                   QStringLiteral("DB"));
 
-// Parses arguments; false (after saying why) when they do not fit.
-bool parse(QCommandLineParser &parser, const QStringList &arguments, const QString &description, bool needsDb = true)
+// Parses arguments: -1 to go on, else the exit status (0 after --help or
+// --version, 2 after saying why the arguments do not fit).
+int parse(QCommandLineParser &parser, const QStringList &arguments, const QString &description, bool needsDb = true)
 {
     parser.setApplicationDescription(description);
     parser.addHelpOption();
+    parser.addVersionOption();
     if (needsDb) parser.addOption(DbOption);
-    if (!parser.parse(arguments)) return say(parser.errorText()), false;
-    if (parser.isSet(QStringLiteral("help"))) {
-        std::fputs(qUtf8Printable(parser.helpText()), stdout);
-        return false;
-    }
-    if (needsDb && parser.value(DbOption).isEmpty()) return say(QStringLiteral("--db is missing")), false;
-    return true;
+    if (!parser.parse(arguments)) return say(parser.errorText()), 2;
+    if (parser.isSet(QStringLiteral("help"))) return std::fputs(qUtf8Printable(parser.helpText()), stdout), 0;
+    if (parser.isSet(QStringLiteral("version"))) return std::printf("haltron-fleet %s\n", qUtf8Printable(QCoreApplication::applicationVersion())), 0;
+    if (needsDb && parser.value(DbOption).isEmpty()) return say(QStringLiteral("--db is missing")), 2;
+    return -1;
 }
 
 bool openStore(FleetStore &store, const QCommandLineParser &parser)
@@ -90,6 +90,9 @@ QString faultTextFile(const QString &given)
     return {};
 }
 
+// A report over a year of nights stays readable (and small) with a month in full.
+constexpr int ReportDays = 30;
+
 QString defaultWorkFolder()
 {
     return core::xdgFolder("XDG_STATE_HOME", QDir::homePath(), QStringLiteral(".local/state")) + QStringLiteral("/fleet");
@@ -113,9 +116,10 @@ int runCommand(const QStringList &arguments)
     const QCommandLineOption notify(QStringLiteral("notify"), QStringLiteral("After a run with new faults or installations not reached, run CMD (by /bin/sh -c) with a JSON document of them on its standard input; faults count as told once it exits 0."), QStringLiteral("CMD"));
     const QCommandLineOption texts(QStringLiteral("fault-texts"), QStringLiteral("The fault text file for --notify (default: the delivered one)."), QStringLiteral("FILE"));
     const QCommandLineOption metrics(QStringLiteral("metrics"), QStringLiteral("After each run, write its figures to FILE (replaced whole) for node_exporter's textfile collector, such as /var/lib/prometheus/node-exporter/haltron-fleet.prom."), QStringLiteral("FILE"));
-    parser.addOptions({lines, ini, work, attempts, retry, timeout, networkJobs, lease, program, name, notify, texts, metrics});
+    const QCommandLineOption keepDays(QStringLiteral("keep-days"), QStringLiteral("Days the visits' own files stay in --work (90); nothing else there is touched."), QStringLiteral("N"), QStringLiteral("90"));
+    parser.addOptions({lines, ini, work, attempts, retry, timeout, networkJobs, lease, program, name, notify, texts, metrics, keepDays});
     parser.addPositionalArgument(QStringLiteral("LIST"), QStringLiteral("The visit list (CSV: name,route,ini,members)."));
-    if (!parse(parser, arguments, QStringLiteral("Visits every installation of a list, a visit at a time on each line."))) return 2;
+    if (const int parsed = parse(parser, arguments, QStringLiteral("Visits every installation of a list, a visit at a time on each line.")); parsed >= 0) return parsed;
     if (parser.positionalArguments().size() != 1) return say(QStringLiteral("give one visit list")), 2;
 
     const QString listPath = parser.positionalArguments().first();
@@ -139,7 +143,9 @@ int runCommand(const QStringList &arguments)
     options.workFolder = parser.isSet(work) ? parser.value(work) : defaultWorkFolder();
     options.program = parser.isSet(program) ? parser.value(program) : QCoreApplication::applicationDirPath() + QStringLiteral("/haltron");
     options.runner = parser.isSet(name) ? parser.value(name) : QStringLiteral("%1:%2").arg(QSysInfo::machineHostName()).arg(::getpid());
-    bool ok[5] = {};
+    bool ok[6] = {};
+    options.keepDays = parser.value(keepDays).toInt(&ok[5]);
+    if (!ok[5] || options.keepDays < 1) return say(QStringLiteral("--keep-days wants a whole number of at least 1")), 2;
     options.maxAttempts = parser.value(attempts).toInt(&ok[0]);
     options.retrySeconds = parser.value(retry).toInt(&ok[1]);
     options.leaseSeconds = parser.value(lease).toInt(&ok[2]);
@@ -210,7 +216,7 @@ int importCommand(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Summary files (/j=) of batch visits."), QStringLiteral("FILE..."));
-    if (!parse(parser, arguments, QStringLiteral("Takes the summaries of earlier batch visits into the database, with the fault records of their logs."))) return 2;
+    if (const int parsed = parse(parser, arguments, QStringLiteral("Takes the summaries of earlier batch visits into the database, with the fault records they carry (from the logs they name, for summaries from before they carried them).")); parsed >= 0) return parsed;
     if (parser.positionalArguments().isEmpty()) return say(QStringLiteral("give summary files")), 2;
     FleetStore store;
     if (!openStore(store, parser)) return 2;
@@ -254,13 +260,13 @@ int reportCommand(const QStringList &arguments)
 {
     QCommandLineParser parser;
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The HTML file to write."), QStringLiteral("FILE.html"));
-    const QCommandLineOption since(QStringLiteral("since"), QStringLiteral("Only visits on or after this day."), QStringLiteral("yyyy-MM-dd"));
+    const QCommandLineOption since(QStringLiteral("since"), QStringLiteral("Visits on or after this day in full, the runs before it a line each (default: the last 30 days; 1970-01-01 for all)."), QStringLiteral("yyyy-MM-dd"));
     const QCommandLineOption texts(QStringLiteral("fault-texts"), QStringLiteral("The fault text file (default: the delivered one)."), QStringLiteral("FILE"));
     const QCommandLineOption language(QStringLiteral("language"), QStringLiteral("A language file for the report's words, such as haltron_en.lng (default: German)."), QStringLiteral("FILE"));
     parser.addOptions({out, since, texts, language});
-    if (!parse(parser, arguments, QStringLiteral("Writes the fleet's report: one HTML file with its pictures."))) return 2;
+    if (const int parsed = parse(parser, arguments, QStringLiteral("Writes the fleet's report: one HTML file with its pictures.")); parsed >= 0) return parsed;
     if (parser.value(out).isEmpty()) return say(QStringLiteral("--out is missing")), 2;
-    const QDate from = parser.isSet(since) ? QDate::fromString(parser.value(since), Qt::ISODate) : QDate();
+    const QDate from = parser.isSet(since) ? QDate::fromString(parser.value(since), Qt::ISODate) : QDate::currentDate().addDays(-ReportDays);
     if (parser.isSet(since) && !from.isValid()) return say(QStringLiteral("--since wants a day as yyyy-MM-dd")), 2;
     ReportWords words;
     if (parser.isSet(language) && !words.load(parser.value(language))) return say(parser.value(language) + QStringLiteral(": cannot read")), 2;
@@ -274,6 +280,23 @@ int reportCommand(const QStringList &arguments)
     return writeWhole(parser.value(out), reportHtml(*data, charts, words));
 }
 
+int pruneCommand(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption keepDays(QStringLiteral("keep-days"), QStringLiteral("Days of visits and readings to keep (90)."), QStringLiteral("N"), QStringLiteral("90"));
+    parser.addOption(keepDays);
+    if (const int parsed = parse(parser, arguments, QStringLiteral("Removes visits and readings older than --keep-days; each fault record stays, with the visits that first and last saw it.")); parsed >= 0) return parsed;
+    bool ok = false;
+    const int days = parser.value(keepDays).toInt(&ok);
+    if (!ok || days < 1) return say(QStringLiteral("--keep-days wants a whole number of at least 1")), 2;
+    FleetStore store;
+    if (!openStore(store, parser)) return 2;
+    const auto pruned = store.prune(QDateTime::currentDateTime().addDays(-days));
+    if (!pruned) return say(store.lastError()), 2;
+    std::fprintf(stderr, "%d visits, %d readings and %d runs removed\n", pruned->visits, pruned->readings, pruned->runs);
+    return 0;
+}
+
 int listCommand(const QStringList &arguments)
 {
     QCommandLineParser parser;
@@ -281,7 +304,7 @@ int listCommand(const QStringList &arguments)
     const QCommandLineOption ini(QStringLiteral("ini"), QStringLiteral("The INI each installation is visited with."), QStringLiteral("INI"));
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The list to write (default: standard output)."), QStringLiteral("LIST"));
     parser.addOptions({phoneBook, ini, out});
-    if (!parse(parser, arguments, QStringLiteral("Makes a visit list: every phone book entry with a number, dialled by modem."), false)) return 2;
+    if (const int parsed = parse(parser, arguments, QStringLiteral("Makes a visit list: every phone book entry with a number, dialled by modem."), false); parsed >= 0) return parsed;
     if (parser.value(phoneBook).isEmpty()) return say(QStringLiteral("--from-phonebook is missing")), 2;
     QString error;
     const QByteArray text = readFile(parser.value(phoneBook), &error);

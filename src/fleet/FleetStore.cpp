@@ -97,6 +97,14 @@ void FleetStore::rollback() { QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK")); 
 std::optional<qint64> FleetStore::installationId(const Installation &installation)
 {
     QSqlQuery query(m_db);
+    // An installation an import named by its number, now on a list: it takes the
+    // list's name and keeps its history. (Imported ones have no INI; list lines do.)
+    query.prepare(QStringLiteral("UPDATE installations SET name = ? WHERE id = (SELECT id FROM installations WHERE route = ? AND route <> ''"
+                                 " AND ini IS NULL ORDER BY id LIMIT 1) AND NOT EXISTS (SELECT 1 FROM installations WHERE name = ?)"));
+    query.addBindValue(installation.name);
+    query.addBindValue(installation.route);
+    query.addBindValue(installation.name);
+    if (!exec(query, QStringLiteral("installation"))) return std::nullopt;
     query.prepare(QStringLiteral("INSERT INTO installations (name, route, ini, members) VALUES (?, ?, ?, ?)"
                                  " ON CONFLICT (name) DO UPDATE SET route = excluded.route, ini = excluded.ini,"
                                  " members = excluded.members RETURNING id"));
@@ -292,6 +300,35 @@ RunCounts FleetStore::runCounts(qint64 runId, qint64 now)
         else counts.failed += count;
     }
     return counts;
+}
+
+std::optional<Pruned> FleetStore::prune(const QDateTime &before)
+{
+    const QString cutoff = before.toString(Qt::ISODate);
+    const QString old = QStringLiteral("SELECT id FROM visits WHERE started < ?");
+    const QString sighting = QStringLiteral(" AND id NOT IN (SELECT first_visit_id FROM faults) AND id NOT IN (SELECT last_visit_id FROM faults)");
+    const QString oldRuns = QStringLiteral("SELECT id FROM runs WHERE open IS NULL AND started < ?");
+    Pruned pruned;
+    const struct {
+        QString statement;
+        int *count;
+    } steps[] = {
+        {QStringLiteral("DELETE FROM readings WHERE visit_id IN (%1)").arg(old), &pruned.readings},
+        {QStringLiteral("DELETE FROM visits WHERE started < ?") + sighting, &pruned.visits},
+        {QStringLiteral("DELETE FROM tasks WHERE run_id IN (%1)").arg(oldRuns), nullptr},
+        // A run a kept visit names stays, so the visit keeps its run.
+        {QStringLiteral("DELETE FROM runs WHERE open IS NULL AND started < ? AND id NOT IN (SELECT run_id FROM visits WHERE run_id IS NOT NULL)"),
+         &pruned.runs},
+    };
+    if (!begin()) return std::nullopt;
+    for (const auto &step : steps) {
+        QSqlQuery query(m_db);
+        query.prepare(step.statement);
+        query.addBindValue(cutoff);
+        if (!exec(query, QStringLiteral("prune"))) return rollback(), std::nullopt;
+        if (step.count) *step.count = query.numRowsAffected();
+    }
+    return commit() ? std::optional<Pruned>(pruned) : std::nullopt;
 }
 
 bool FleetStore::markTold(const QList<qint64> &faultIds)

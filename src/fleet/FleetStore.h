@@ -18,6 +18,13 @@ struct Task {
     Installation installation;
 };
 
+// What a prune removed.
+struct Pruned {
+    int visits = 0;
+    int readings = 0;
+    int runs = 0;
+};
+
 struct RunCounts {
     int waiting = 0;
     int running = 0;
@@ -74,6 +81,10 @@ public:
     // The office was told of these fault records (FleetStore::recordVisit leaves
     // a fault untold when it is new since its installation's last visit of a run).
     bool markTold(const QList<qint64> &faultIds);
+    // Removes the visits started before `before` with their readings, and the
+    // closed runs started before it with their tasks. Each fault record stays,
+    // and with it the visits that first and last saw it (without their readings).
+    std::optional<Pruned> prune(const QDateTime &before);
     // Closes the run when nothing is left in it; true when closed.
     bool closeRunIfDone(qint64 runId);
 

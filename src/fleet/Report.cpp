@@ -132,6 +132,13 @@ std::optional<ReportData> collectReport(FleetStore &store, const QDate &since, m
     const QString from = since.isValid() ? since.toString(Qt::ISODate) : QStringLiteral("0");
     QSqlDatabase &db = store.database();
     if (!collectRuns(db, from, texts, data, error)) return std::nullopt;
+    QSqlQuery earlier(db);
+    if (!run(earlier, QStringLiteral("SELECT r.started, r.list_name, SUM(CASE WHEN t.state = 'done' THEN 1 ELSE 0 END),"
+                                     " SUM(CASE WHEN t.state = 'failed' THEN 1 ELSE 0 END) FROM runs r LEFT JOIN tasks t ON t.run_id = r.id"
+                                     " WHERE r.started < ? GROUP BY r.id, r.started, r.list_name ORDER BY r.id DESC"), {from}, error))
+        return std::nullopt;
+    while (earlier.next())
+        data.earlierRuns << EarlierRun{earlier.value(0).toString(), earlier.value(1).toString(), earlier.value(2).toInt(), earlier.value(3).toInt()};
     QSqlQuery installations(db);
     if (!run(installations, QStringLiteral("SELECT id, name FROM installations ORDER BY name"), {}, error)) return std::nullopt;
     QList<FaultOccurrence> all;
@@ -176,6 +183,14 @@ QByteArray reportHtml(const ReportData &data, ReportPictures &pictures, const Re
     if (data.since.isValid())
         out += QStringLiteral("<p>%1</p>\n").arg(words.text(2, "seit %1").arg(data.since.toString(QStringLiteral("dd.MM.yyyy"))));
     for (const RunSection &run : data.runs) out += runHtml(run, words);
+    if (!data.earlierRuns.isEmpty()) {
+        out += QStringLiteral("<h2>%1</h2>\n<table class=\"earlier\">\n").arg(words.text(24, "Frühere Läufe"));
+        out += row(QStringLiteral("th"), {words.text(11, "Zeit"), words.text(25, "Liste"), words.text(26, "Erreicht"), words.text(27, "Nicht erreicht")});
+        for (const EarlierRun &earlier : data.earlierRuns)
+            out += row(QStringLiteral("td"), {html(QString(earlier.started).replace(QLatin1Char('T'), QLatin1Char(' '))), html(earlier.listName),
+                                              QString::number(earlier.reached), QString::number(earlier.notReached)});
+        out += QStringLiteral("</table>\n");
+    }
 
     const QString frequent = words.text(13, "Häufigste Fehler");
     out += QStringLiteral("<h2>%1</h2>\n").arg(frequent);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <csignal>
 #include <unistd.h>
@@ -52,6 +53,24 @@ QString fileStem(const QString &name)
 
 }  // namespace
 
+int pruneWorkFolder(const QString &folder, int keepDays, const QDateTime &now, qint64 maxLineLogBytes)
+{
+    // The names launch() and visitIni() give.
+    static const QRegularExpression visitFile(QStringLiteral("^.+-\\d{8}-\\d{6}-\\d+\\.(ini|log|jsonl|err)$"));
+    static const QRegularExpression lineLog(QStringLiteral("^(line|net)\\d+-(logon|main)\\.log$"));
+    const QDateTime cutoff = now.addDays(-keepDays);
+    int removed = 0;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
+    for (const QFileInfo &file : files) {
+        if (visitFile.match(file.fileName()).hasMatch() && file.lastModified() < cutoff) removed += QFile::remove(file.filePath()) ? 1 : 0;
+        else if (lineLog.match(file.fileName()).hasMatch() && file.size() > maxLineLogBytes) {
+            QFile::remove(file.filePath() + QStringLiteral(".old"));
+            QFile::rename(file.filePath(), file.filePath() + QStringLiteral(".old"));
+        }
+    }
+    return removed;
+}
+
 VisitRunner::VisitRunner(FleetStore &store, core::TimerFactory &timers, RunnerOptions options, QObject *parent)
     : QObject(parent), m_store(store), m_timers(timers), m_clock(timers.clock()), m_options(std::move(options)), m_pump(timers.createTimer())
 {
@@ -92,6 +111,7 @@ bool VisitRunner::start(const QString &listName, const QList<Installation> &inst
         if (m_options.lines.isEmpty() && (m_options.networkJobs == 0 || routeKind(installation.route) != RouteKind::Network))
             return *error = installation.name + QStringLiteral(": no line to visit it on (--lines)"), false;
     if (!QDir().mkpath(m_options.workFolder)) return *error = m_options.workFolder + QStringLiteral(": cannot make the folder"), false;
+    pruneWorkFolder(m_options.workFolder, m_options.keepDays, m_clock.now());
     for (const Installation &installation : installations) {
         const auto id = m_store.installationId(installation);
         if (!id) return *error = m_store.lastError(), false;

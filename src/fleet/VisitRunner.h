@@ -31,10 +31,17 @@ struct RunnerOptions {
     int retrySeconds = 60;
     int leaseSeconds = 600;
     int visitTimeoutSeconds = DefaultVisitTimeoutSeconds;
+    int keepDays = 90;          // the visits' own files in workFolder are removed after this
     int networkJobs = 4;        // network visits side by side, each on its own connection; 0: on the lines
     // The serial line a modem line is hung up on after a stopped visit (tests: an in-memory one).
     std::function<std::unique_ptr<comlink::SerialLine>()> serialLine;
 };
+
+// Keeps the work folder from growing: removes the runner's own files of
+// visits (name-time-attempt.ini/.log/.jsonl/.err) older than keepDays, and
+// moves a line's logon or main log over maxLineLogBytes to ".old" (the one
+// before is dropped). Nothing else in the folder is touched. The files removed.
+int pruneWorkFolder(const QString &folder, int keepDays, const QDateTime &now, qint64 maxLineLogBytes = 8 * 1024 * 1024);
 
 // Runs a list's open run: takes visits from the store, one per free line, as
 // child batch visits, and records what each read. Several runners may share

@@ -208,6 +208,31 @@ TEST_F(Store, ImportedVisitsJoinTheListsInstallationByNumberAndChangeNothing)
     EXPECT_EQ(count(store, "SELECT COUNT(*) FROM installations WHERE name = 'Ost' AND route = '0815'"), 1);
 }
 
+// An installation an import named by its code, dialled at the number a list
+// line names, takes the list's name and keeps its history; two list lines
+// whose controllers give the same code, visited in the same second, stay two.
+TEST_F(Store, ListNamesTakeOverImportedInstallationsAndCodesNameNothing)
+{
+    const auto imported = store.importedInstallation("0816", "ANL 7/1");
+    ASSERT_TRUE(imported);
+    ASSERT_TRUE(store.recordVisit(*imported, std::nullopt, "", visit(Night, {fault(1, 1)})));
+    EXPECT_EQ(store.installationId(list[2]), imported);
+    EXPECT_EQ(count(store, "SELECT COUNT(*) FROM installations WHERE name = 'ANL 7/1'"), 0);
+    EXPECT_EQ(count(store, "SELECT COUNT(*) FROM visits v JOIN installations i ON i.id = v.installation_id WHERE i.route = '0816'"), 1);
+    // Again (the next night): the same one, nothing renamed twice.
+    EXPECT_EQ(store.installationId(list[2]), imported);
+
+    const Installation first{"Halle A", "/dev/ttyUSB1", "a.ini", ""}, second{"Halle B", "/dev/ttyUSB2", "b.ini", ""};
+    const auto a = store.installationId(first), b = store.installationId(second);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(*a, *b);
+    // Both controllers call themselves "ANL 1/1" (the visit() helper's code).
+    EXPECT_EQ(store.recordVisit(*a, std::nullopt, "A", visit(Night, {fault(2, 2)})), 1);
+    EXPECT_EQ(store.recordVisit(*b, std::nullopt, "B", visit(Night, {fault(2, 2)})), 1);
+    EXPECT_EQ(count(store, "SELECT COUNT(DISTINCT installation_id) FROM visits WHERE line IN ('A', 'B')"), 2);
+    EXPECT_EQ(count(store, "SELECT COUNT(*) FROM faults"), 3);
+}
+
 // A report since a day shows only what visits on or after it brought: trip
 // rates between those visits and the faults they saw first.
 TEST_F(Store, AReportSinceADayLeavesOutEarlierVisits)
