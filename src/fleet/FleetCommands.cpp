@@ -1,5 +1,6 @@
 #include "FleetCommands.h"
 
+#include "Export.h"
 #include "FleetStore.h"
 #include "Metrics.h"
 #include "Notice.h"
@@ -278,6 +279,39 @@ int reportCommand(const QStringList &arguments)
     if (!data) return say(error), 2;
     ReportCharts charts(words);
     return writeWhole(parser.value(out), reportHtml(*data, charts, words));
+}
+
+int exportCommand(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("csv (for a spreadsheet) or json (for a script)."), QStringLiteral("csv|json"), QStringLiteral("csv"));
+    const QCommandLineOption separator(QStringLiteral("sep"), QStringLiteral("The CSV's separator: , or ; (as German spreadsheets want it)."), QStringLiteral("C"), QStringLiteral(","));
+    const QCommandLineOption since(QStringLiteral("since"), QStringLiteral("Readings of visits on or after this day, and faults seen since."), QStringLiteral("yyyy-MM-dd"));
+    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The file to write (default: standard output)."), QStringLiteral("FILE"));
+    parser.addOptions({format, separator, since, out});
+    if (const int parsed = parse(parser, arguments, QStringLiteral("Writes the readings and fault records as CSV or JSON.")); parsed >= 0) return parsed;
+    const QString kind = parser.value(format);
+    if (kind != QLatin1String("csv") && kind != QLatin1String("json")) return say(QStringLiteral("--format wants csv or json")), 2;
+    const QString sep = parser.value(separator);
+    if (sep != QLatin1String(",") && sep != QLatin1String(";")) return say(QStringLiteral("--sep wants , or ;")), 2;
+    const QDate from = parser.isSet(since) ? QDate::fromString(parser.value(since), Qt::ISODate) : QDate();
+    if (parser.isSet(since) && !from.isValid()) return say(QStringLiteral("--since wants a day as yyyy-MM-dd")), 2;
+    FleetStore store;
+    if (!openStore(store, parser)) return 2;
+    QString error;
+    const ExportFormat chosen = kind == QLatin1String("json") ? ExportFormat::Json : ExportFormat::Csv;
+    if (!parser.isSet(out)) {
+        QFile output;
+        if (!output.open(stdout, QIODevice::WriteOnly)) return say(QStringLiteral("standard output: ") + output.errorString()), 1;
+        if (!exportData(store, output, chosen, sep[0], from, &error)) return say(error), 1;
+        return output.flush() ? 0 : 1;
+    }
+    // The file is replaced whole, or left as it was.
+    QSaveFile file(parser.value(out));
+    if (!file.open(QIODevice::WriteOnly)) return say(parser.value(out) + QStringLiteral(": ") + file.errorString()), 1;
+    if (!exportData(store, file, chosen, sep[0], from, &error)) return say(parser.value(out) + QStringLiteral(": ") + error), 1;
+    if (!file.commit()) return say(parser.value(out) + QStringLiteral(": ") + file.errorString()), 1;
+    return 0;
 }
 
 int pruneCommand(const QStringList &arguments)

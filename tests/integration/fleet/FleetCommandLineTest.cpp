@@ -8,7 +8,7 @@
 
 TEST(FleetCommandLine, HelpAndVersionEndWithStatusZeroForEverySubcommand)
 {
-    for (const char *subcommand : {"", "run", "import", "report", "list", "prune"}) {
+    for (const char *subcommand : {"", "run", "import", "report", "list", "prune", "export"}) {
         const QStringList first = *subcommand ? QStringList{QString::fromLatin1(subcommand)} : QStringList{};
         for (const char *option : {"--help", "--version"}) {
             QProcess process;

@@ -1,10 +1,16 @@
+#include "fleet/Export.h"
 #include "fleet/FleetStore.h"
 #include "fleet/Report.h"
 #include "fleet/VisitRunner.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -115,6 +121,44 @@ TEST_F(Year, TheReportShowsAMonthAndALineForEachEarlierRun)
     EXPECT_EQ(oldest.reached + oldest.notReached, Installations);
     EXPECT_EQ(oldest.notReached, 2);  // installations 7 and 14 on the first night
     EXPECT_EQ(data->installations.size(), Installations);
+}
+
+// A month's readings and the faults seen in it, for a spreadsheet (with ';'
+// and the fields that need it quoted) and for a script; the same rows both ways.
+TEST_F(Year, ExportOfAMonthAsCsvAndJson)
+{
+    // The first night of the month, installation 1 was not reached: 2 comes first.
+    QSqlQuery rename(store.database());
+    ASSERT_TRUE(rename.exec(QStringLiteral("UPDATE installations SET name = 'Haus \"A\"; Nord' WHERE id = 2")));
+    const QDate since = lastNight().date().addDays(-29);
+    const QString from = QStringLiteral("'%1'").arg(since.toString(Qt::ISODate));
+    const int readings = count(store, "SELECT COUNT(*) FROM readings r JOIN visits v ON v.id = r.visit_id WHERE v.started >= " + from);
+    const int faults = count(store, "SELECT COUNT(*) FROM faults f JOIN visits v ON v.id = f.last_visit_id WHERE v.started >= " + from);
+    ASSERT_GT(readings, 400);
+    ASSERT_GT(faults, 0);
+
+    QBuffer csv;
+    csv.open(QIODevice::WriteOnly);
+    QString error;
+    ASSERT_TRUE(exportData(store, csv, ExportFormat::Csv, QLatin1Char(';'), since, &error)) << error.toStdString();
+    const QStringList lines = QString::fromUtf8(csv.data()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1 + readings + faults);
+    EXPECT_EQ(lines[0], QStringLiteral("kind;installation;visit;lift;installation_code;version;trips;operating_hours;fault_count;code;value;occurred;first_seen;last_seen"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("reading;\"Haus \"\"A\"\"; Nord\";%1T01:32:00;;ANL 2;;17750;").arg(since.toString(Qt::ISODate))))
+        << lines[1].toStdString();
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^fault;.*;ED-\\.\\d{3};005;"))).size(), faults);
+
+    QBuffer json;
+    json.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(exportData(store, json, ExportFormat::Json, QLatin1Char(','), since, &error)) << error.toStdString();
+    QJsonParseError parsed;
+    const QJsonObject object = QJsonDocument::fromJson(json.data(), &parsed).object();
+    ASSERT_EQ(parsed.error, QJsonParseError::NoError) << parsed.errorString().toStdString();
+    EXPECT_EQ(object[QStringLiteral("readings")].toArray().size(), readings);
+    EXPECT_EQ(object[QStringLiteral("faults")].toArray().size(), faults);
+    const QJsonObject first = object[QStringLiteral("readings")].toArray()[0].toObject();
+    EXPECT_EQ(first[QStringLiteral("trips")].toInteger(), 1000 + (Nights - 30) * 50);
+    EXPECT_FALSE(first.contains(QStringLiteral("lift")));  // the linked controller itself
 }
 
 // Only the runner's own files of visits older than the days kept go; a
