@@ -38,11 +38,22 @@ struct EarlierRun {
     int notReached = 0;
 };
 
+// A lift's latest reading, and the change since the visit before (nullopt: not read either time).
+struct LatestReading {
+    int member = -1;
+    QString installationCode;
+    QString version;
+    std::optional<qint64> trips, operatingHours, faultCount;
+    QString visited;
+    std::optional<qint64> tripsChange, hoursChange, faultCountChange;
+};
+
 struct InstallationSection {
     QString name;
     QMap<int, QList<TripRate>> tripRates;  // per member
     QMap<QString, QMap<QDate, int>> faultsByCode;
     QString lastResult;
+    QList<LatestReading> latest;  // per lift, from the latest visit that read any
 };
 
 struct ReportData {

@@ -269,3 +269,38 @@ TEST_F(Store, AReportSinceADayLeavesOutEarlierVisits)
     EXPECT_EQ(codes(since->topCodes), "ED-.007x1 ED-.009x1");
     EXPECT_EQ(since->since, QDate(2026, 12, 5));
 }
+
+// The report names every lift of a group with its latest readings and the
+// change since the visit before, where both visits read the value.
+TEST_F(Store, TheReportHasEachLiftsLatestReadingsAndTheirChange)
+{
+    const auto id = store.installationId(list[0]);
+    ASSERT_TRUE(id);
+    VisitOutcome first = visit(Night, {});
+    first.members << MemberReading{1, "ANL 1/2", "V5", 500, 40, 2, true};
+    VisitOutcome second = visit(Night.addDays(1), {});
+    second.members[0].trips = 1100;
+    second.members << MemberReading{1, "ANL 1/2", "V5", std::nullopt, 41, 3, false};
+    ASSERT_TRUE(store.recordVisit(*id, std::nullopt, "A", first));
+    ASSERT_TRUE(store.recordVisit(*id, std::nullopt, "A", second));
+    // A visit that read nothing does not hide the one before.
+    VisitOutcome failed = visit(Night.addDays(2), {}, 1);
+    failed.members.clear();
+    ASSERT_TRUE(store.recordVisit(*id, std::nullopt, "A", failed));
+    monitor::FaultTextFile texts;
+    QString error;
+    const auto data = collectReport(store, QDate(), texts, &error);
+    ASSERT_TRUE(data) << error.toStdString();
+    ASSERT_EQ(data->installations.size(), 1);
+    const QList<LatestReading> &latest = data->installations[0].latest;
+    ASSERT_EQ(latest.size(), 2);
+    EXPECT_EQ(latest[0].member, 0);
+    EXPECT_EQ(latest[0].trips, 1100);
+    EXPECT_EQ(latest[0].tripsChange, 100);
+    EXPECT_EQ(latest[1].installationCode, QStringLiteral("ANL 1/2"));
+    EXPECT_FALSE(latest[1].trips.has_value());
+    EXPECT_FALSE(latest[1].tripsChange.has_value());
+    EXPECT_EQ(latest[1].hoursChange, 1);
+    EXPECT_EQ(latest[1].faultCountChange, 1);
+    EXPECT_EQ(latest[1].visited, Night.addDays(1).toString(Qt::ISODate));
+}
