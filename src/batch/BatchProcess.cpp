@@ -381,6 +381,7 @@ void BatchProcess::stateAnswer(const QByteArray &answer)
         batchError(QStringLiteral("MON.BLOCK: Lese Fehler"));
     }
     const std::weak_ptr<bool> alive = m_alive;
+    if (MemberVisit *visit = currentMember()) visit->faultRecords.emplace();
     m_faultLog.fetchFaultLog(
         [this, alive](const QString &) {
             if (const auto a = alive.lock(); !a || !*a) return;
@@ -402,6 +403,9 @@ void BatchProcess::faultLine(const QString &text)
         batchError(QStringLiteral("FEHLERLISTE: Lese Fehler"));
     if (recordEnd) return;
     batchValue(text);
+    // The summary carries the records themselves, so nobody has to read them back from the log's words.
+    if (MemberVisit *visit = currentMember(); visit && visit->faultRecords)
+        if (const auto record = monitor::parseFaultListLine(text)) visit->faultRecords->append(*record);
     // A record that is not one, or a count that could not be read.
     if (text == QLatin1String(monitor::UnreadableRecordText) || text == QLatin1String(monitor::FaultCountFailedText))
         noteUnreadable();

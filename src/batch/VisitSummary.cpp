@@ -3,6 +3,7 @@
 #include "core/FileWrite.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -49,6 +50,15 @@ QByteArray summaryLines(const RunSummary &run, const QList<MemberVisit> &visits)
             {QStringLiteral("result"), resultText(run)},
             {QStringLiteral("exit"), run.exitStatus},
         };
+        if (visit.faultRecords) {
+            QJsonArray records;
+            for (const monitor::FaultListEntry &record : *visit.faultRecords)
+                records.append(QJsonObject{{QStringLiteral("category"), record.category},
+                                           {QStringLiteral("number"), record.number},
+                                           {QStringLiteral("value"), record.value},
+                                           {QStringLiteral("time"), record.occurred.isValid() ? QJsonValue(record.occurred.toString(Qt::ISODate)) : QJsonValue()}});
+            line.insert(QStringLiteral("records"), records);
+        }
         out += QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
     }
     return out;

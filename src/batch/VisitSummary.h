@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include "monitor/FaultRecord.h"
+
 #include <optional>
 
 namespace batch {
@@ -17,6 +19,8 @@ struct MemberVisit {
     std::optional<qint64> operatingMinutes;  // read only when the INI asks for them
     int faultCount = -1;
     bool failed = false;  // an error line or an unreadable value in this member's part
+    // The fault records read, once the member's fault log was asked for (none: not asked).
+    std::optional<QList<monitor::FaultListEntry>> faultRecords;
 };
 
 // The run as a whole, written with each member's line.
@@ -30,6 +34,8 @@ struct RunSummary {
 
 // One JSON object per member, one per line (a run that visited nobody gives
 // one line without member values), so scripts can collect many runs into one file.
+// A member whose fault log was asked for has "records": [{"category", "number",
+// "value", "time"}, ...]; summaries from before have no such key.
 QByteArray summaryLines(const RunSummary &run, const QList<MemberVisit> &visits);
 
 // Appends the lines in one write, so runs that end at the same time do not

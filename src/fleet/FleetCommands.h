@@ -10,5 +10,7 @@ int runCommand(const QStringList &arguments);
 int importCommand(const QStringList &arguments);
 int reportCommand(const QStringList &arguments);
 int listCommand(const QStringList &arguments);
+int pruneCommand(const QStringList &arguments);
+int exportCommand(const QStringList &arguments);
 
 }  // namespace fleet

@@ -1,10 +1,10 @@
 #include "FleetStore.h"
 
+#include "PostgresAddress.h"
 #include "Schema.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUrl>
 
 #include <atomic>
 
@@ -24,17 +24,12 @@ QString uniqueConnection(const QString &base)
 
 }  // namespace
 
-bool configurePostgres(QSqlDatabase &db, const QString &address)
+bool configurePostgres(QSqlDatabase &db, const QString &address, QString *error)
 {
-    const QUrl url(address);
-    if (!url.isValid() || (url.scheme() != QLatin1String("postgresql") && url.scheme() != QLatin1String("postgres"))
-        || url.path().size() < 2)
-        return false;
-    db.setHostName(url.host().isEmpty() ? QStringLiteral("127.0.0.1") : url.host());
-    db.setPort(url.port(5432));
-    db.setDatabaseName(url.path().mid(1));
-    db.setUserName(url.userName());
-    db.setPassword(url.password());
+    const PostgresAddress parsed = parsePostgresAddress(address);
+    if (!parsed.error.isEmpty()) return *error = parsed.error, false;
+    // Every option goes to libpq as it is; what is left out stays libpq's default.
+    db.setConnectOptions(parsed.connectionString());
     return true;
 }
 
@@ -50,23 +45,22 @@ FleetStore::~FleetStore()
 
 bool FleetStore::open(const QString &address)
 {
-    const bool postgres = address.startsWith(QLatin1String("postgresql://")) || address.startsWith(QLatin1String("postgres://"));
+    const bool postgres = isPostgresAddress(address);
     m_db = QSqlDatabase::addDatabase(postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), m_connection);
     if (!m_db.isValid()) {
         m_error = QStringLiteral("no Qt SQL driver for %1").arg(postgres ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"));
         return false;
     }
-    if (postgres && !configurePostgres(m_db, address)) {
-        m_error = address + QStringLiteral(": not an address of the form postgresql://user@host:port/name");
-        return false;
-    }
+    if (postgres && !configurePostgres(m_db, address, &m_error)) return false;
     if (!postgres) {
         m_db.setDatabaseName(address);
         // Runners on one machine may share a file; they wait for each other's writes.
         m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     }
     if (!m_db.open()) {
-        m_error = address + QStringLiteral(": ") + m_db.lastError().text();
+        // The address may hold a password: messages show it without.
+        const QString shown = postgres ? parsePostgresAddress(address).shown() : address;
+        m_error = (shown.isEmpty() ? QStringLiteral("PostgreSQL (libpq's defaults)") : shown) + QStringLiteral(": ") + m_db.lastError().text();
         return false;
     }
     if (!postgres) QSqlQuery(m_db).exec(QStringLiteral("PRAGMA foreign_keys = ON"));
@@ -103,6 +97,14 @@ void FleetStore::rollback() { QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK")); 
 std::optional<qint64> FleetStore::installationId(const Installation &installation)
 {
     QSqlQuery query(m_db);
+    // An installation an import named by its number, now on a list: it takes the
+    // list's name and keeps its history. (Imported ones have no INI; list lines do.)
+    query.prepare(QStringLiteral("UPDATE installations SET name = ? WHERE id = (SELECT id FROM installations WHERE route = ? AND route <> ''"
+                                 " AND ini IS NULL ORDER BY id LIMIT 1) AND NOT EXISTS (SELECT 1 FROM installations WHERE name = ?)"));
+    query.addBindValue(installation.name);
+    query.addBindValue(installation.route);
+    query.addBindValue(installation.name);
+    if (!exec(query, QStringLiteral("installation"))) return std::nullopt;
     query.prepare(QStringLiteral("INSERT INTO installations (name, route, ini, members) VALUES (?, ?, ?, ?)"
                                  " ON CONFLICT (name) DO UPDATE SET route = excluded.route, ini = excluded.ini,"
                                  " members = excluded.members RETURNING id"));
@@ -137,15 +139,24 @@ std::optional<int> FleetStore::recordVisit(qint64 installationId, std::optional<
 {
     if (!begin()) return std::nullopt;
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("INSERT INTO visits (installation_id, run_id, started, line, result, exit_status, log_file)"
-                                 " VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (installation_id, started) DO NOTHING RETURNING id"));
+    query.prepare(QStringLiteral("INSERT INTO visits (installation_id, run_id, started, line, result, exit_status, log_file, reason)"
+                                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (installation_id, started) DO NOTHING RETURNING id"));
     for (const QVariant &value : {QVariant(installationId), orNull(runId), QVariant(isoOrEmpty(visit.started)), QVariant(line),
-                                  QVariant(visit.result), QVariant(visit.exitStatus), QVariant(visit.logFile)})
+                                  QVariant(visit.result), QVariant(visit.exitStatus), QVariant(visit.logFile),
+                                  visit.reason.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(visit.reason)})
         query.addBindValue(value);
     if (!exec(query, QStringLiteral("visit"))) return rollback(), std::nullopt;
     if (!query.next()) return query.finish(), commit() ? std::optional<int>(0) : std::nullopt;
     const qint64 visitId = query.value(0).toLongLong();
     query.finish();  // SQLite commits only once no statement is still reading
+    // The first visit that reads an installation tells the office nothing (its whole log
+    // would be "new"), nor does history taken in by an import.
+    query.prepare(QStringLiteral("SELECT 1 FROM visits v JOIN readings r ON r.visit_id = v.id WHERE v.installation_id = ? AND v.id <> ? LIMIT 1"));
+    query.addBindValue(installationId);
+    query.addBindValue(visitId);
+    if (!exec(query, QStringLiteral("visit"))) return rollback(), std::nullopt;
+    const int told = !runId || !query.next() ? 1 : 0;
+    query.finish();
 
     for (const MemberReading &reading : visit.members) {
         QSqlQuery insert(m_db);
@@ -163,12 +174,12 @@ std::optional<int> FleetStore::recordVisit(qint64 installationId, std::optional<
     for (const FaultSeen &fault : visit.faults) {
         QSqlQuery insert(m_db);
         insert.prepare(QStringLiteral("INSERT INTO faults (installation_id, member, category, number, value, occurred, first_visit_id,"
-                                      " last_visit_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"
+                                      " last_visit_id, told) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
                                       " ON CONFLICT (installation_id, member, category, number, value, occurred)"
                                       " DO UPDATE SET last_visit_id = excluded.last_visit_id RETURNING first_visit_id"));
         for (const QVariant &value : {QVariant(installationId), QVariant(fault.member), QVariant(fault.category),
                                       QVariant(fault.number), QVariant(fault.value), QVariant(isoOrEmpty(fault.occurred)),
-                                      QVariant(visitId), QVariant(visitId)})
+                                      QVariant(visitId), QVariant(visitId), QVariant(told)})
             insert.addBindValue(value);
         if (!exec(insert, QStringLiteral("fault")) || !insert.next()) return rollback(), std::nullopt;
         if (insert.value(0).toLongLong() == visitId) ++fresh;
@@ -208,11 +219,15 @@ std::optional<qint64> FleetStore::openRun(const QString &listName, const QList<I
 }
 
 std::optional<Task> FleetStore::claimTask(qint64 runId, const QString &runner, qint64 now, int leaseSeconds,
-                                          const QList<qint64> &busy)
+                                          const QList<qint64> &busy, RouteFilter routes)
 {
     QStringList passOver;
     for (qint64 id : busy) passOver << QString::number(id);
-    const QString skip = passOver.isEmpty() ? QString() : QStringLiteral(" AND installation_id NOT IN (%1)").arg(passOver.join(QLatin1Char(',')));
+    QString skip = passOver.isEmpty() ? QString() : QStringLiteral(" AND installation_id NOT IN (%1)").arg(passOver.join(QLatin1Char(',')));
+    // The same prefixes as routeKind()'s network addresses.
+    const QString network = QStringLiteral("SELECT id FROM installations WHERE route LIKE 'tcp://%' OR route LIKE 'rfc2217://%'");
+    if (routes == RouteFilter::NetworkOnly) skip += QStringLiteral(" AND installation_id IN (%1)").arg(network);
+    if (routes == RouteFilter::NoNetwork) skip += QStringLiteral(" AND installation_id NOT IN (%1)").arg(network);
     // PostgreSQL: rows another runner is taking are skipped, not waited for.
     const QString lock = isPostgres(m_db) ? QStringLiteral(" FOR UPDATE SKIP LOCKED") : QString();
     m_error.clear();
@@ -285,6 +300,47 @@ RunCounts FleetStore::runCounts(qint64 runId, qint64 now)
         else counts.failed += count;
     }
     return counts;
+}
+
+std::optional<Pruned> FleetStore::prune(const QDateTime &before)
+{
+    const QString cutoff = before.toString(Qt::ISODate);
+    const QString old = QStringLiteral("SELECT id FROM visits WHERE started < ?");
+    const QString sighting = QStringLiteral(" AND id NOT IN (SELECT first_visit_id FROM faults) AND id NOT IN (SELECT last_visit_id FROM faults)");
+    const QString oldRuns = QStringLiteral("SELECT id FROM runs WHERE open IS NULL AND started < ?");
+    Pruned pruned;
+    const struct {
+        QString statement;
+        int *count;
+    } steps[] = {
+        {QStringLiteral("DELETE FROM readings WHERE visit_id IN (%1)").arg(old), &pruned.readings},
+        {QStringLiteral("DELETE FROM visits WHERE started < ?") + sighting, &pruned.visits},
+        {QStringLiteral("DELETE FROM tasks WHERE run_id IN (%1)").arg(oldRuns), nullptr},
+        // A run a kept visit names stays, so the visit keeps its run.
+        {QStringLiteral("DELETE FROM runs WHERE open IS NULL AND started < ? AND id NOT IN (SELECT run_id FROM visits WHERE run_id IS NOT NULL)"),
+         &pruned.runs},
+    };
+    if (!begin()) return std::nullopt;
+    for (const auto &step : steps) {
+        QSqlQuery query(m_db);
+        query.prepare(step.statement);
+        query.addBindValue(cutoff);
+        if (!exec(query, QStringLiteral("prune"))) return rollback(), std::nullopt;
+        if (step.count) *step.count = query.numRowsAffected();
+    }
+    return commit() ? std::optional<Pruned>(pruned) : std::nullopt;
+}
+
+bool FleetStore::markTold(const QList<qint64> &faultIds)
+{
+    for (qsizetype i = 0; i < faultIds.size(); i += 500) {
+        QStringList ids;
+        for (qint64 id : faultIds.mid(i, 500)) ids << QString::number(id);
+        QSqlQuery query(m_db);
+        query.prepare(QStringLiteral("UPDATE faults SET told = 2 WHERE id IN (%1)").arg(ids.join(QLatin1Char(','))));
+        if (!exec(query, QStringLiteral("told"))) return false;
+    }
+    return true;
 }
 
 bool FleetStore::closeRunIfDone(qint64 runId)

@@ -18,6 +18,13 @@ struct Task {
     Installation installation;
 };
 
+// What a prune removed.
+struct Pruned {
+    int visits = 0;
+    int readings = 0;
+    int runs = 0;
+};
+
 struct RunCounts {
     int waiting = 0;
     int running = 0;
@@ -27,7 +34,7 @@ struct RunCounts {
 };
 
 // The fleet's database through Qt SQL: a SQLite file, or PostgreSQL when the
-// address starts with "postgresql://". Every call reports failure through
+// address is a libpq URI or key=value string. Every call reports failure through
 // lastError(); times are seconds since the epoch, given by the caller.
 class FleetStore {
 public:
@@ -57,9 +64,11 @@ public:
     std::optional<qint64> openRun(const QString &listName, const QList<Installation> &installations, qint64 now);
     // The next visit due, leased to runner until now + leaseSeconds; a visit
     // whose lease ran out is taken again. Installations in `busy` are passed over.
-    // Nothing due gives nullopt with lastError() empty.
+    // Nothing due gives nullopt with lastError() empty. `routes` keeps network
+    // visits to the runner's network connections and the others to its lines.
+    enum class RouteFilter { Any, NetworkOnly, NoNetwork };
     std::optional<Task> claimTask(qint64 runId, const QString &runner, qint64 now, int leaseSeconds,
-                                  const QList<qint64> &busy = {});
+                                  const QList<qint64> &busy = {}, RouteFilter routes = RouteFilter::Any);
     // Keeps a running visit leased to runner until `until`, so a visit that
     // outlasts its lease is not taken by another runner; false when the visit
     // is no longer this runner's, or on failure (lastError() set).
@@ -69,6 +78,13 @@ public:
     // Back in the queue at once, the attempt not counted (an interrupted visit).
     bool releaseTask(const Task &task, const QString &runner);
     RunCounts runCounts(qint64 runId, qint64 now);
+    // The office was told of these fault records (FleetStore::recordVisit leaves
+    // a fault untold when it is new since its installation's last visit of a run).
+    bool markTold(const QList<qint64> &faultIds);
+    // Removes the visits started before `before` with their readings, and the
+    // closed runs started before it with their tasks. Each fault record stays,
+    // and with it the visits that first and last saw it (without their readings).
+    std::optional<Pruned> prune(const QDateTime &before);
     // Closes the run when nothing is left in it; true when closed.
     bool closeRunIfDone(qint64 runId);
 
@@ -83,7 +99,8 @@ private:
     QString m_error;
 };
 
-// "postgresql://user:password@host:port/name" into the driver's settings; false when malformed.
-bool configurePostgres(QSqlDatabase &db, const QString &address);
+// A PostgreSQL address (URI or key=value string) into the driver's settings;
+// false with the option that failed in error.
+bool configurePostgres(QSqlDatabase &db, const QString &address, QString *error);
 
 }  // namespace fleet

@@ -54,6 +54,47 @@ bool collectRuns(QSqlDatabase &db, const QString &since, monitor::FaultTextFile 
     return true;
 }
 
+std::optional<qint64> optionalNumber(const QVariant &value) { return value.isNull() ? std::nullopt : std::optional<qint64>(value.toLongLong()); }
+
+std::optional<qint64> change(const std::optional<qint64> &now, const std::optional<qint64> &before)
+{
+    return now && before ? std::optional<qint64>(*now - *before) : std::nullopt;
+}
+
+// The readings of the two latest visits that read any: the latest per lift, with the change since the other.
+bool collectLatest(QSqlDatabase &db, qint64 id, InstallationSection &section, QString *error)
+{
+    QSqlQuery query(db);
+    if (!run(query, QStringLiteral("SELECT v.id, v.started FROM visits v WHERE v.installation_id = ? AND EXISTS"
+                                   " (SELECT 1 FROM readings r WHERE r.visit_id = v.id) ORDER BY v.started DESC LIMIT 2"), {id}, error))
+        return false;
+    QList<QPair<qint64, QString>> visits;
+    while (query.next()) visits << qMakePair(query.value(0).toLongLong(), query.value(1).toString());
+    QList<QMap<int, LatestReading>> read;
+    for (const auto &[visitId, started] : visits) {
+        if (!run(query, QStringLiteral("SELECT member, installation_code, version, trips, operating_hours, fault_count FROM readings"
+                                       " WHERE visit_id = ? ORDER BY member"), {visitId}, error))
+            return false;
+        QMap<int, LatestReading> lifts;
+        while (query.next())
+            lifts[query.value(0).toInt()] = LatestReading{query.value(0).toInt(), query.value(1).toString(), query.value(2).toString(),
+                                                          optionalNumber(query.value(3)), optionalNumber(query.value(4)),
+                                                          optionalNumber(query.value(5)), started, {}, {}, {}};
+        read << lifts;
+    }
+    if (read.isEmpty()) return true;
+    for (LatestReading reading : read[0]) {
+        if (read.size() > 1 && read[1].contains(reading.member)) {
+            const LatestReading &before = read[1][reading.member];
+            reading.tripsChange = change(reading.trips, before.trips);
+            reading.hoursChange = change(reading.operatingHours, before.operatingHours);
+            reading.faultCountChange = change(reading.faultCount, before.faultCount);
+        }
+        section.latest << reading;
+    }
+    return true;
+}
+
 bool collectInstallation(QSqlDatabase &db, qint64 id, const QString &since, InstallationSection &section, QList<FaultOccurrence> &all,
                          QString *error)
 {
@@ -82,7 +123,7 @@ bool collectInstallation(QSqlDatabase &db, qint64 id, const QString &since, Inst
     if (!run(query, QStringLiteral("SELECT result FROM visits WHERE installation_id = ? ORDER BY started DESC LIMIT 1"), {id}, error))
         return false;
     section.lastResult = query.next() ? query.value(0).toString() : QString();
-    return true;
+    return collectLatest(db, id, section, error);
 }
 
 QString html(const QString &text) { return text.toHtmlEscaped(); }
@@ -104,6 +145,28 @@ QString listHtml(const QStringList &items, const QString &none)
 QString row(const QString &cell, const QStringList &cells)
 {
     return QStringLiteral("<tr><%1>%2</%1></tr>\n").arg(cell, cells.join(QStringLiteral("</%1><%1>").arg(cell)));
+}
+
+// "1200 (+35)": a value and its change since the visit before, where both are known.
+QString withChange(const std::optional<qint64> &value, const std::optional<qint64> &delta)
+{
+    if (!value) return QStringLiteral("-");
+    if (!delta) return QString::number(*value);
+    return QStringLiteral("%1 (%2%3)").arg(*value).arg(*delta >= 0 ? QStringLiteral("+") : QString()).arg(*delta);
+}
+
+QString latestHtml(const QList<LatestReading> &latest, const ReportWords &words)
+{
+    if (latest.isEmpty()) return {};
+    QString out = QStringLiteral("<table class=\"latest\" title=\"%1\">\n").arg(words.text(28, "Letzte Werte"));
+    out += row(QStringLiteral("th"), {words.text(8, "Aufzug"), words.text(29, "Anlagencode"), words.text(30, "Version"), words.text(31, "Fahrten"),
+                                      words.text(32, "Betriebsstunden"), words.text(33, "Fehler gespeichert"), words.text(34, "Besuch")});
+    for (const LatestReading &reading : latest)
+        out += row(QStringLiteral("td"), {memberText(reading.member), html(reading.installationCode), html(reading.version),
+                                          withChange(reading.trips, reading.tripsChange), withChange(reading.operatingHours, reading.hoursChange),
+                                          withChange(reading.faultCount, reading.faultCountChange),
+                                          html(QString(reading.visited).replace(QLatin1Char('T'), QLatin1Char(' ')))});
+    return out + QStringLiteral("</table>\n");
 }
 
 QString runHtml(const RunSection &run, const ReportWords &words)
@@ -132,6 +195,13 @@ std::optional<ReportData> collectReport(FleetStore &store, const QDate &since, m
     const QString from = since.isValid() ? since.toString(Qt::ISODate) : QStringLiteral("0");
     QSqlDatabase &db = store.database();
     if (!collectRuns(db, from, texts, data, error)) return std::nullopt;
+    QSqlQuery earlier(db);
+    if (!run(earlier, QStringLiteral("SELECT r.started, r.list_name, SUM(CASE WHEN t.state = 'done' THEN 1 ELSE 0 END),"
+                                     " SUM(CASE WHEN t.state = 'failed' THEN 1 ELSE 0 END) FROM runs r LEFT JOIN tasks t ON t.run_id = r.id"
+                                     " WHERE r.started < ? GROUP BY r.id, r.started, r.list_name ORDER BY r.id DESC"), {from}, error))
+        return std::nullopt;
+    while (earlier.next())
+        data.earlierRuns << EarlierRun{earlier.value(0).toString(), earlier.value(1).toString(), earlier.value(2).toInt(), earlier.value(3).toInt()};
     QSqlQuery installations(db);
     if (!run(installations, QStringLiteral("SELECT id, name FROM installations ORDER BY name"), {}, error)) return std::nullopt;
     QList<FaultOccurrence> all;
@@ -176,6 +246,14 @@ QByteArray reportHtml(const ReportData &data, ReportPictures &pictures, const Re
     if (data.since.isValid())
         out += QStringLiteral("<p>%1</p>\n").arg(words.text(2, "seit %1").arg(data.since.toString(QStringLiteral("dd.MM.yyyy"))));
     for (const RunSection &run : data.runs) out += runHtml(run, words);
+    if (!data.earlierRuns.isEmpty()) {
+        out += QStringLiteral("<h2>%1</h2>\n<table class=\"earlier\">\n").arg(words.text(24, "Frühere Läufe"));
+        out += row(QStringLiteral("th"), {words.text(11, "Zeit"), words.text(25, "Liste"), words.text(26, "Erreicht"), words.text(27, "Nicht erreicht")});
+        for (const EarlierRun &earlier : data.earlierRuns)
+            out += row(QStringLiteral("td"), {html(QString(earlier.started).replace(QLatin1Char('T'), QLatin1Char(' '))), html(earlier.listName),
+                                              QString::number(earlier.reached), QString::number(earlier.notReached)});
+        out += QStringLiteral("</table>\n");
+    }
 
     const QString frequent = words.text(13, "Häufigste Fehler");
     out += QStringLiteral("<h2>%1</h2>\n").arg(frequent);
@@ -192,6 +270,7 @@ QByteArray reportHtml(const ReportData &data, ReportPictures &pictures, const Re
     for (const InstallationSection &installation : data.installations) {
         out += QStringLiteral("<h2>%1</h2>\n<p>%2</p>\n")
                    .arg(words.text(15, "Anlage %1").arg(html(installation.name)), words.text(16, "letzter Besuch: %1").arg(html(installation.lastResult)));
+        out += latestHtml(installation.latest, words);
         out += image(pictures.tripsChart(installation), words.text(17, "Fahrten pro Tag"));
         out += image(pictures.faultsChart(installation), words.text(18, "Fehler nach Code"));
     }

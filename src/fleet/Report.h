@@ -30,22 +30,43 @@ struct RunSection {
     QList<NewFault> newFaults;
 };
 
+// A run before the report's window, as one line.
+struct EarlierRun {
+    QString started;
+    QString listName;
+    int reached = 0;
+    int notReached = 0;
+};
+
+// A lift's latest reading, and the change since the visit before (nullopt: not read either time).
+struct LatestReading {
+    int member = -1;
+    QString installationCode;
+    QString version;
+    std::optional<qint64> trips, operatingHours, faultCount;
+    QString visited;
+    std::optional<qint64> tripsChange, hoursChange, faultCountChange;
+};
+
 struct InstallationSection {
     QString name;
     QMap<int, QList<TripRate>> tripRates;  // per member
     QMap<QString, QMap<QDate, int>> faultsByCode;
     QString lastResult;
+    QList<LatestReading> latest;  // per lift, from the latest visit that read any
 };
 
 struct ReportData {
     QDate since;
     QList<RunSection> runs;  // newest first
+    QList<EarlierRun> earlierRuns;  // before `since`, newest first
     QList<InstallationSection> installations;
     QList<CodeCount> topCodes;
     QMap<QString, QString> codeTexts;  // code -> fault text
 };
 
-// Everything the report shows, from visits on or after `since` (all when invalid).
+// Everything the report shows, from visits on or after `since` (all when
+// invalid), and a line for each run before it.
 std::optional<ReportData> collectReport(FleetStore &store, const QDate &since, monitor::FaultTextFile &texts, QString *error);
 
 // The report's words: the [fleet] entries of a language file, or the built-in

@@ -35,6 +35,13 @@ const QStringList Migrations[] = {
                        " attempts INTEGER NOT NULL DEFAULT 0, not_before BIGINT NOT NULL DEFAULT 0,"
                        " lease_until BIGINT NOT NULL DEFAULT 0, runner TEXT, UNIQUE (run_id, installation_id))"),
     },
+    // 3: why a visit failed, for the office and for how soon it is tried again; whether
+    // the office was told of a fault: 0 not yet, 1 old news (the first reading, an import,
+    // and everything from before this step, so an update tells nothing old), 2 told.
+    {
+        QStringLiteral("ALTER TABLE visits ADD COLUMN reason TEXT"),
+        QStringLiteral("ALTER TABLE faults ADD COLUMN told INTEGER NOT NULL DEFAULT 1"),
+    },
 };
 
 QString dialect(const QSqlDatabase &db, QString statement)

@@ -7,8 +7,8 @@ namespace fleet {
 
 namespace {
 
-// Splits one CSV line; false when a quoted field does not end.
-bool splitFields(const QString &line, QStringList &fields)
+// Splits one CSV line at `separator`; false when a quoted field does not end.
+bool splitFields(const QString &line, QChar separator, QStringList &fields)
 {
     QString field;
     bool quoted = false;
@@ -20,7 +20,7 @@ bool splitFields(const QString &line, QStringList &fields)
             else quoted = false;
         } else if (c == QLatin1Char('"')) {
             quoted = true;
-        } else if (c == QLatin1Char(',')) {
+        } else if (c == separator) {
             fields << field.trimmed();
             field.clear();
         } else {
@@ -46,6 +46,23 @@ bool validMembers(const QString &members)
 
 QString lineError(int number, const QString &why) { return QStringLiteral("line %1: %2").arg(number).arg(why); }
 
+// A spreadsheet saved with German settings separates by ';' (and then writes
+// members as 0,1 unquoted): whichever of the two comes first outside quotes
+// in the first line that is not blank or a comment (the header, where there is one).
+QChar separatorOf(const QStringList &lines)
+{
+    for (const QString &line : lines) {
+        if (line.trimmed().isEmpty() || line.trimmed().startsWith(QLatin1Char('#'))) continue;
+        bool quoted = false;
+        for (const QChar c : line) {
+            if (c == QLatin1Char('"')) quoted = !quoted;
+            else if (!quoted && (c == QLatin1Char(',') || c == QLatin1Char(';'))) return c;
+        }
+        break;
+    }
+    return QLatin1Char(',');
+}
+
 }  // namespace
 
 RouteKind routeKind(const QString &route)
@@ -57,17 +74,21 @@ RouteKind routeKind(const QString &route)
     return RouteKind::Invalid;
 }
 
+
 VisitList parseVisitList(const QByteArray &text)
 {
     VisitList list;
     QSet<QString> names;
-    const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
+    QString whole = QString::fromUtf8(text);
+    if (whole.startsWith(QChar(0xFEFF))) whole.remove(0, 1);  // the byte-order mark some editors write
+    const QStringList lines = whole.remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+    const QChar separator = separatorOf(lines);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const int number = int(i + 1);
-        const QString line = QString(lines[i]).remove(QLatin1Char('\r'));
+        const QString &line = lines[i];
         if (line.trimmed().isEmpty() || line.trimmed().startsWith(QLatin1Char('#'))) continue;
         QStringList fields;
-        if (!splitFields(line, fields)) {
+        if (!splitFields(line, separator, fields)) {
             list.errors << lineError(number, QStringLiteral("a quoted field does not end"));
             continue;
         }

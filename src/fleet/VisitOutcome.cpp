@@ -1,5 +1,8 @@
 #include "VisitOutcome.h"
 
+#include "monitor/FaultRecord.h"
+
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -12,19 +15,13 @@ namespace {
 
 const QString HeadLine = QStringLiteral("---------------BatchProcess---------------");
 
-// "   : 001 : ED-.012 (005)  09:08:24  14.11.26"; the category may be any three characters.
+// "   : 001 : ED-.012 (005)  09:08:24  14.11.26", with the member it was read from.
 std::optional<FaultSeen> faultLine(const QString &line, int member)
 {
-    static const QRegularExpression shape(
-        QStringLiteral("^\\s*:\\s*\\d{3} : (.{1,3})-\\.(\\d{3}) \\((\\d{3})\\)\\s+(\\d\\d:\\d\\d:\\d\\d)\\s+(\\d\\d\\.\\d\\d\\.\\d\\d)"));
-    const auto match = shape.match(line);
-    if (!match.hasMatch()) return std::nullopt;
-    QDate date = QDate::fromString(match.captured(5), QStringLiteral("dd.MM.yy"));
-    if (date.isValid() && date.year() < 1990) date = date.addYears(100);  // two-digit years: 2000 and later
-    const QTime time = QTime::fromString(match.captured(4), QStringLiteral("HH:mm:ss"));
-    FaultSeen fault{member, match.captured(1).trimmed(), match.captured(2).toInt(), match.captured(3), {}};
-    if (date.isValid() && time.isValid()) fault.occurred = QDateTime(date, time);
-    return fault;
+    if (!line.trimmed().startsWith(QLatin1Char(':'))) return std::nullopt;
+    const auto entry = monitor::parseFaultListLine(line);
+    if (!entry) return std::nullopt;
+    return FaultSeen{member, entry->category, entry->number, entry->value, entry->occurred};
 }
 
 // A counter as the summary gives it; anything else (negative, fractional, too
@@ -97,8 +94,45 @@ QList<VisitOutcome> parseSummaryLines(const QByteArray &text, QStringList &error
         if (const auto count = numberOrNone(line.value(QLatin1String("faults")))) reading.faultCount = int(*count);
         reading.ok = line.value(QLatin1String("member_ok")).toBool();
         runs.last().members << reading;
+        if (const QJsonValue records = line.value(QLatin1String("records")); records.isArray()) {
+            runs.last().faultsFromSummary = true;
+            for (const QJsonValue &record : records.toArray()) {
+                const auto number = numberOrNone(record[QLatin1String("number")]);
+                const QString category = record[QLatin1String("category")].toString();
+                if (!number || *number > 999 || category.isEmpty() || category.size() > 3) {
+                    errors << QStringLiteral("line %1: a fault record without category or number").arg(i + 1);
+                    continue;
+                }
+                runs.last().faults << FaultSeen{reading.member, category, int(*number), record[QLatin1String("value")].toString().left(3),
+                                                QDateTime::fromString(record[QLatin1String("time")].toString(), Qt::ISODate)};
+            }
+        }
     }
     return runs;
+}
+
+FailureKind failureKind(const VisitOutcome &visit, const QString &logText, QString *reason)
+{
+    const auto say = [reason](FailureKind kind, const QString &why) {
+        if (reason) *reason = why;
+        return kind;
+    };
+    if (visit.exitStatus == 0) return say(FailureKind::None, QString());
+    // The modem's own result codes, as the batch log quotes them after a failed dial.
+    static const QRegularExpression busy(QStringLiteral("\\b(BUSY|NO ANSWER|NO CARRIER)\\b"));
+    static const QRegularExpression unreached(QStringLiteral("\\b(NO DIAL ?TONE|ERROR)\\b"));
+    if (const auto match = busy.match(logText); match.hasMatch()) return say(FailureKind::Busy, match.captured(1));
+    if (const auto match = unreached.match(logText); match.hasMatch()) return say(FailureKind::Unreached, match.captured(1));
+    if (visit.members.isEmpty()) return say(FailureKind::Unreached, QStringLiteral("no controller answered"));
+    return say(FailureKind::Answered, QStringLiteral("the controller answered, the visit failed (exit %1)").arg(visit.exitStatus));
+}
+
+int retryDelay(FailureKind kind, int baseSeconds, int attempts)
+{
+    constexpr qint64 Day = 24 * 3600;
+    const int factor = kind == FailureKind::Busy ? 1 : kind == FailureKind::TimedOut ? 3 : 5;
+    const qint64 delay = qint64(qMax(0, baseSeconds)) * factor * qBound(1, attempts, 16);
+    return int(qMin(delay, Day));
 }
 
 }  // namespace fleet

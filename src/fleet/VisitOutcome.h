@@ -38,17 +38,38 @@ struct VisitOutcome {
     QString logFile;
     QString result;  // "ok", "fehler", "abgebrochen"
     int exitStatus = -1;
+    QString reason;  // why a failed visit failed, for the office; empty when it did not fail
     QList<MemberReading> members;
     QList<FaultSeen> faults;
+    bool faultsFromSummary = false;  // the summary carried them; older ones leave them to the log
 };
 
 // The fault records of the run in a batch log that started at `started` (the
 // log may hold earlier runs too), each with the group member it was read from.
 QList<FaultSeen> faultsInLog(const QString &logText, const QDateTime &started);
 
-// Summary lines ("/j=") grouped into runs by their time and log; bad lines
-// are named in errors with their line number and skipped.
+// Summary lines ("/j=") grouped into runs by their time and log, with the
+// fault records they carry; bad lines are named in errors with their line
+// number and skipped.
 QList<VisitOutcome> parseSummaryLines(const QByteArray &text, QStringList &errors);
+
+// Why a visit failed, as far as it tells how soon another try may succeed.
+enum class FailureKind {
+    None,       // the visit succeeded
+    Busy,       // the far end was busy or did not answer: free again soon
+    TimedOut,   // the runner stopped a visit that did not end
+    Unreached,  // the line itself failed: refused, no dial tone, port held, no summary
+    Answered,   // the controller answered but the visit failed (wrong installation, unreadable values)
+};
+
+// The kind of a visit that ended with its summary, from the summary and its
+// log; the reason says it in words. (Visits the runner stopped, or that left
+// no summary, the runner names itself.)
+FailureKind failureKind(const VisitOutcome &visit, const QString &logText, QString *reason = nullptr);
+
+// Seconds until the next attempt: busy lines sooner, refused lines and wrong
+// installations later; each further attempt waits longer, within a day.
+int retryDelay(FailureKind kind, int baseSeconds, int attempts);
 
 inline constexpr char StampFormat[] = "dd.MM.yyyy HH:mm:ss";
 

@@ -3,6 +3,8 @@
 #include "core/Bytes.h"
 #include "protocol/Codes.h"
 
+#include <QRegularExpression>
+
 namespace monitor {
 
 namespace {
@@ -62,6 +64,21 @@ QString faultEntryText(const QByteArray &record, FaultTextFile &texts)
     if (!isFaultRecord(record)) return QStringLiteral("LeseFehler");
     const FaultRecordText text = formatFaultRecord(record, texts);
     return (text.head + text.description).toUpper();
+}
+
+std::optional<FaultListEntry> parseFaultListLine(const QString &line)
+{
+    // The category may be any three characters.
+    static const QRegularExpression shape(
+        QStringLiteral("^\\s*(?::\\s*)?\\d{3} : (.{1,3})-\\.(\\d{3}) \\((\\d{3})\\)\\s+(\\d\\d:\\d\\d:\\d\\d)\\s+(\\d\\d\\.\\d\\d\\.\\d\\d)"));
+    const auto match = shape.match(line);
+    if (!match.hasMatch()) return std::nullopt;
+    QDate date = QDate::fromString(match.captured(5), QStringLiteral("dd.MM.yy"));
+    if (date.isValid() && date.year() < 1990) date = date.addYears(100);
+    const QTime time = QTime::fromString(match.captured(4), QStringLiteral("HH:mm:ss"));
+    FaultListEntry entry{match.captured(1).trimmed(), match.captured(2).toInt(), match.captured(3), {}};
+    if (date.isValid() && time.isValid()) entry.occurred = QDateTime(date, time);
+    return entry;
 }
 
 QString faultListLine(const QByteArray &record, int number, FaultTextFile &texts)

@@ -3,7 +3,10 @@
 #include "core/IniFile.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
+
+#include <optional>
 
 namespace monitor {
 
@@ -42,5 +45,17 @@ QString faultEntryText(const QByteArray &record, FaultTextFile &texts);
 // A line of the fault list: " 017 : " + head + time stamp + three blanks + description,
 // or "error" (UnreadableRecordText) for an answer that is not a fault record.
 QString faultListLine(const QByteArray &record, int number, FaultTextFile &texts);
+
+// A fault list line read back (" 001 : ED-.012 (005)  09:08:24  14.11.26 ...",
+// also with a log's "   : " before it): the time is invalid where the
+// controller gave none that is a date; two-digit years are 2000 and later.
+struct FaultListEntry {
+    QString category;
+    int number = 0;
+    QString value;
+    QDateTime occurred;
+    bool operator==(const FaultListEntry &) const = default;
+};
+std::optional<FaultListEntry> parseFaultListLine(const QString &line);
 
 }  // namespace monitor

@@ -328,7 +328,7 @@ void TransferQueue::ownTimeoutRanOut()
     if (m_stopped) return;
     if (m_sendOnTimeout) {
         if (late.request.onAnswer) late.request.onAnswer(QByteArray(qMin(late.request.answerLength, MaxTelegram), '\0'));
-    } else if (late.request.onDropped) {
+    } else {
         late.request.onDropped();
     }
 }

@@ -3,6 +3,8 @@
 // folder, on a free loopback port, ended with the test. Run as "nobody" when
 // the test runs as root, since the server refuses root; setpriv replaces
 // itself with the server, so the server's process is the one the test ends.
+// Its socket is in a folder of its own: there, login is by the OS user
+// (peer); over TCP the role "secret" needs its password, every other role none.
 
 #include <QDir>
 #include <QProcess>
@@ -29,11 +31,12 @@ struct PostgresServer {
             return QStringLiteral("running as root without setpriv (util-linux), and the server refuses root");
         const QString data = root.filePath(QStringLiteral("data"));
         QDir().mkpath(data);
+        QDir().mkpath(socketFolder());
         if (::geteuid() == 0) {
             // The server's own user must reach its folder.
             QFile::setPermissions(root.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                                    | QFileDevice::ReadOther | QFileDevice::ExeOther);
-            if (QProcess::execute(QStringLiteral("chown"), {QStringLiteral("nobody"), data}) != 0) return QStringLiteral("chown failed");
+            if (QProcess::execute(QStringLiteral("chown"), {QStringLiteral("nobody"), data, socketFolder()}) != 0) return QStringLiteral("chown failed");
         }
         QProcess init;
         runAsServerUser(init, bin + QStringLiteral("/initdb"),
@@ -41,9 +44,15 @@ struct PostgresServer {
                          QStringLiteral("fleet"), QStringLiteral("--no-sync"), QStringLiteral("-E"), QStringLiteral("UTF8")});
         if (!init.waitForFinished(120000) || init.exitCode() != 0)
             return QStringLiteral("initdb failed: ") + QString::fromLocal8Bit(init.readAllStandardError());
-        port = freePort();
+        QFile hba(data + QStringLiteral("/pg_hba.conf"));
+        if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || hba.write("local all all peer\n"
+                         "host all secret 127.0.0.1/32 scram-sha-256\n"
+                         "host all all 127.0.0.1/32 trust\n") < 0)
+            return QStringLiteral("pg_hba.conf cannot be written");
+        hba.close();        port = freePort();
         runAsServerUser(server, bin + QStringLiteral("/postgres"),
-                        {QStringLiteral("-D"), data, QStringLiteral("-p"), QString::number(port), QStringLiteral("-k"), data,
+                        {QStringLiteral("-D"), data, QStringLiteral("-p"), QString::number(port), QStringLiteral("-k"), socketFolder(),
                          QStringLiteral("-c"), QStringLiteral("listen_addresses=127.0.0.1"), QStringLiteral("-c"),
                          QStringLiteral("fsync=off"), QStringLiteral("-c"), QStringLiteral("max_connections=40")});
         if (!server.waitForStarted(10000)) return QStringLiteral("postgres did not start");
@@ -67,6 +76,7 @@ struct PostgresServer {
     }
 
     QString address() const { return QStringLiteral("postgresql://fleet@127.0.0.1:%1/postgres").arg(port); }
+    QString socketFolder() const { return root.filePath(QStringLiteral("socket")); }
 
     QTemporaryDir root;
     QProcess server;

@@ -7,6 +7,7 @@
 #include "core/Timer.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -739,6 +740,16 @@ TEST(BatchSummary, OneJsonLinePerMemberAgreesWithTheLog)
         const QStringList log = h.log();
         EXPECT_TRUE(log.contains("   : ANLAGENKENNUNG: " + o.value("installation").toString()));
         EXPECT_TRUE(log.contains(QString::fromUtf8("   : FAHRTEN.ZÄHLER: %1").arg(o.value("trips").toInt())));
+        // The fault records themselves, each as the log lists it.
+        ASSERT_TRUE(o.value("records").isArray());
+        const QJsonArray records = o.value("records").toArray();
+        EXPECT_EQ(records.size(), e.faults);
+        for (const QJsonValue &record : records) {
+            const QString head = QStringLiteral("%1-.%2 (%3)").arg(record["category"].toString()).arg(record["number"].toInt(), 3, 10, QLatin1Char('0'))
+                                     .arg(record["value"].toString());
+            EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const QString &line) { return line.contains(head); })) << head.toStdString();
+            EXPECT_TRUE(record["time"].isString() || record["time"].isNull());
+        }
     }
 }
 

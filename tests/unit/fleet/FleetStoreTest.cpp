@@ -164,22 +164,35 @@ TEST_F(Store, BusyInstallationsArePassedOver)
     EXPECT_FALSE(store.claimTask(*run, "r1", T0, 600, ids));
 }
 
-TEST(StoreAddress, PostgresAddressesAreTakenApart)
+// Network visits go to the runner's network connections, the others to its lines.
+TEST_F(Store, RouteFiltersSplitNetworkVisitsFromTheLines)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("address"));
-    EXPECT_TRUE(configurePostgres(db, QStringLiteral("postgresql://fleet:geheim@10.1.2.3:5433/flotte")));
-    EXPECT_EQ(db.hostName(), QStringLiteral("10.1.2.3"));
-    EXPECT_EQ(db.port(), 5433);
-    EXPECT_EQ(db.databaseName(), QStringLiteral("flotte"));
-    EXPECT_EQ(db.userName(), QStringLiteral("fleet"));
-    EXPECT_EQ(db.password(), QStringLiteral("geheim"));
-    EXPECT_TRUE(configurePostgres(db, QStringLiteral("postgresql:///flotte")));
-    EXPECT_EQ(db.hostName(), QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(db.port(), 5432);
-    EXPECT_FALSE(configurePostgres(db, QStringLiteral("postgresql://host:5432")));
-    EXPECT_FALSE(configurePostgres(db, QStringLiteral("mysql://host/x")));
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("address"));
+    const QList<Installation> mixed{{"Kabel", "/dev/ttyUSB0", "", ""}, {"Netz", "tcp://10.0.0.7:4001", "", ""},
+                                    {"Modem", "0815", "", ""}, {"Telnet", "rfc2217://gw:2217", "", ""}};
+    const auto run = store.openRun("mixed", mixed, T0);
+    ASSERT_TRUE(run);
+    QStringList network, lines;
+    while (auto task = store.claimTask(*run, "r", T0, 600, {}, FleetStore::RouteFilter::NetworkOnly)) network << task->installation.name;
+    while (auto task = store.claimTask(*run, "r", T0, 600, {}, FleetStore::RouteFilter::NoNetwork)) lines << task->installation.name;
+    EXPECT_EQ(network, (QStringList{"Netz", "Telnet"}));
+    EXPECT_EQ(lines, (QStringList{"Kabel", "Modem"}));
+}
+
+// Why a visit failed is kept with it.
+TEST_F(Store, AFailedVisitKeepsItsReason)
+{
+    const auto id = store.installationId(list[1]);
+    ASSERT_TRUE(id);
+    VisitOutcome failed = visit(Night, {}, 1);
+    failed.reason = QStringLiteral("BUSY");
+    ASSERT_TRUE(store.recordVisit(*id, std::nullopt, "A", failed));
+    ASSERT_TRUE(store.recordVisit(*id, std::nullopt, "A", visit(Night.addDays(1), {})));
+    QSqlQuery query(store.database());
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT reason FROM visits ORDER BY started")));
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toString(), QStringLiteral("BUSY"));
+    ASSERT_TRUE(query.next());
+    EXPECT_TRUE(query.value(0).isNull());
 }
 
 TEST_F(Store, ImportedVisitsJoinTheListsInstallationByNumberAndChangeNothing)
@@ -193,6 +206,31 @@ TEST_F(Store, ImportedVisitsJoinTheListsInstallationByNumberAndChangeNothing)
     // A summary's null number, as a cable visit writes it.
     EXPECT_TRUE(store.importedInstallation(QString(), "ANL 1002/1")) << store.lastError().toStdString();
     EXPECT_EQ(count(store, "SELECT COUNT(*) FROM installations WHERE name = 'Ost' AND route = '0815'"), 1);
+}
+
+// An installation an import named by its code, dialled at the number a list
+// line names, takes the list's name and keeps its history; two list lines
+// whose controllers give the same code, visited in the same second, stay two.
+TEST_F(Store, ListNamesTakeOverImportedInstallationsAndCodesNameNothing)
+{
+    const auto imported = store.importedInstallation("0816", "ANL 7/1");
+    ASSERT_TRUE(imported);
+    ASSERT_TRUE(store.recordVisit(*imported, std::nullopt, "", visit(Night, {fault(1, 1)})));
+    EXPECT_EQ(store.installationId(list[2]), imported);
+    EXPECT_EQ(count(store, "SELECT COUNT(*) FROM installations WHERE name = 'ANL 7/1'"), 0);
+    EXPECT_EQ(count(store, "SELECT COUNT(*) FROM visits v JOIN installations i ON i.id = v.installation_id WHERE i.route = '0816'"), 1);
+    // Again (the next night): the same one, nothing renamed twice.
+    EXPECT_EQ(store.installationId(list[2]), imported);
+
+    const Installation first{"Halle A", "/dev/ttyUSB1", "a.ini", ""}, second{"Halle B", "/dev/ttyUSB2", "b.ini", ""};
+    const auto a = store.installationId(first), b = store.installationId(second);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(*a, *b);
+    // Both controllers call themselves "ANL 1/1" (the visit() helper's code).
+    EXPECT_EQ(store.recordVisit(*a, std::nullopt, "A", visit(Night, {fault(2, 2)})), 1);
+    EXPECT_EQ(store.recordVisit(*b, std::nullopt, "B", visit(Night, {fault(2, 2)})), 1);
+    EXPECT_EQ(count(store, "SELECT COUNT(DISTINCT installation_id) FROM visits WHERE line IN ('A', 'B')"), 2);
+    EXPECT_EQ(count(store, "SELECT COUNT(*) FROM faults"), 3);
 }
 
 // A report since a day shows only what visits on or after it brought: trip
@@ -230,4 +268,39 @@ TEST_F(Store, AReportSinceADayLeavesOutEarlierVisits)
     EXPECT_EQ(nord.faultsByCode.keys(), QStringList({"ED-.007", "ED-.009"}));
     EXPECT_EQ(codes(since->topCodes), "ED-.007x1 ED-.009x1");
     EXPECT_EQ(since->since, QDate(2026, 12, 5));
+}
+
+// The report names every lift of a group with its latest readings and the
+// change since the visit before, where both visits read the value.
+TEST_F(Store, TheReportHasEachLiftsLatestReadingsAndTheirChange)
+{
+    const auto id = store.installationId(list[0]);
+    ASSERT_TRUE(id);
+    VisitOutcome first = visit(Night, {});
+    first.members << MemberReading{1, "ANL 1/2", "V5", 500, 40, 2, true};
+    VisitOutcome second = visit(Night.addDays(1), {});
+    second.members[0].trips = 1100;
+    second.members << MemberReading{1, "ANL 1/2", "V5", std::nullopt, 41, 3, false};
+    ASSERT_TRUE(store.recordVisit(*id, std::nullopt, "A", first));
+    ASSERT_TRUE(store.recordVisit(*id, std::nullopt, "A", second));
+    // A visit that read nothing does not hide the one before.
+    VisitOutcome failed = visit(Night.addDays(2), {}, 1);
+    failed.members.clear();
+    ASSERT_TRUE(store.recordVisit(*id, std::nullopt, "A", failed));
+    monitor::FaultTextFile texts;
+    QString error;
+    const auto data = collectReport(store, QDate(), texts, &error);
+    ASSERT_TRUE(data) << error.toStdString();
+    ASSERT_EQ(data->installations.size(), 1);
+    const QList<LatestReading> &latest = data->installations[0].latest;
+    ASSERT_EQ(latest.size(), 2);
+    EXPECT_EQ(latest[0].member, 0);
+    EXPECT_EQ(latest[0].trips, 1100);
+    EXPECT_EQ(latest[0].tripsChange, 100);
+    EXPECT_EQ(latest[1].installationCode, QStringLiteral("ANL 1/2"));
+    EXPECT_FALSE(latest[1].trips.has_value());
+    EXPECT_FALSE(latest[1].tripsChange.has_value());
+    EXPECT_EQ(latest[1].hoursChange, 1);
+    EXPECT_EQ(latest[1].faultCountChange, 1);
+    EXPECT_EQ(latest[1].visited, Night.addDays(1).toString(Qt::ISODate));
 }

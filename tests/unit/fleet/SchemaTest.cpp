@@ -56,8 +56,9 @@ TEST_F(SqliteFile, OlderDatabaseIsMigratedWithItsRowsKept)
     ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO visits (installation_id, started, result, exit_status) VALUES (1, '2026-12-01T03:00:00', 'ok', 0)")));
 
     EXPECT_EQ(fleet::migrateSchema(db), QString());
-    EXPECT_EQ(fleet::schemaVersion(db), 2);
+    EXPECT_EQ(fleet::schemaVersion(db), fleet::latestSchemaVersion());
     EXPECT_TRUE(columns(QStringLiteral("visits")).contains(QStringLiteral("run_id")));
+    EXPECT_TRUE(columns(QStringLiteral("visits")).contains(QStringLiteral("reason")));
     ASSERT_TRUE(query.exec(QStringLiteral("SELECT i.name, v.result, v.run_id FROM visits v JOIN installations i ON i.id = v.installation_id")));
     ASSERT_TRUE(query.next());
     EXPECT_EQ(query.value(0).toString(), QStringLiteral("Nord"));

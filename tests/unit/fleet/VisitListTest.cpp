@@ -67,3 +67,18 @@ TEST(VisitList, PhoneBookGivesEveryNamedEntryWithANumberOnce)
     EXPECT_EQ(fleet::installationsFromPhoneBook(entries, "modem.ini"),
               (QList<Installation>{{"Nord", "0815", "modem.ini", ""}, {"Ost", "0,0891", "modem.ini", ""}}));
 }
+
+// The same list as a German spreadsheet saves it (";", members unquoted, a
+// byte-order mark, Windows line ends) and as a plain CSV gives the same installations.
+TEST(VisitList, SemicolonListsAndAByteOrderMarkAreRead)
+{
+    const QList<Installation> expected{{"Nord", "/dev/ttyUSB3", "nord.ini", "0,1"}, {"Haus; Ost", "0815", "", ""}};
+    for (const char *text : {"name,route,ini,members\r\nNord,/dev/ttyUSB3,nord.ini,\"0,1\"\r\n\"Haus; Ost\",0815,,\r\n",
+                             "\xEF\xBB\xBFname;route;ini;members\r\nNord;/dev/ttyUSB3;nord.ini;0,1\r\n\"Haus; Ost\";0815;;\r\n",
+                             "\xEF\xBB\xBF# Nachtrunde\nNord;/dev/ttyUSB3;nord.ini;0,1\n\"Haus; Ost\";0815\n",
+                             "\xEF\xBB\xBFNord,/dev/ttyUSB3,nord.ini,\"0,1\"\nHaus; Ost,0815\n"}) {
+        const auto list = fleet::parseVisitList(text);
+        EXPECT_TRUE(list.errors.isEmpty()) << text << list.errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(list.installations, expected) << text;
+    }
+}

@@ -86,3 +86,70 @@ TEST(SummaryLines, CountersThatNoControllerGivesAreNotRead)
         EXPECT_EQ(runs[0].members[0].member, -1) << trips;
     }
 }
+
+// The kind of failure decides how soon the installation is tried again.
+TEST(VisitFailures, TheKindComesFromTheModemsWordsAndWhatWasRead)
+{
+    using fleet::FailureKind;
+    fleet::VisitOutcome reached;
+    reached.exitStatus = 1;
+    reached.members << fleet::MemberReading{0, "ANL 1/1", "V4", 1000, std::nullopt, 0, false};
+    fleet::VisitOutcome nobody;
+    nobody.exitStatus = 1;
+    fleet::VisitOutcome fine = reached;
+    fine.exitStatus = 0;
+    const struct {
+        const fleet::VisitOutcome &visit;
+        const char *log;
+        FailureKind kind;
+        const char *reason;
+    } cases[] = {
+        {fine, "", FailureKind::None, ""},
+        {nobody, "   : Batch Fehler: BUSY\n", FailureKind::Busy, "BUSY"},
+        {nobody, "   : Batch Fehler: NO ANSWER\n", FailureKind::Busy, "NO ANSWER"},
+        {nobody, "   : Batch Fehler: NO DIALTONE\n", FailureKind::Unreached, "NO DIALTONE"},
+        {nobody, "   : Schnittstelle: Verbindung abgelehnt\n", FailureKind::Unreached, "no controller answered"},
+        {reached, "   : Zeitueberschreitung\n", FailureKind::Answered, "the controller answered, the visit failed (exit 1)"},
+        // A fault text that happens to hold BUSYNESS is no modem word.
+        {reached, "   : 001 : ED-.012 (005) BUSYNESS\n", FailureKind::Answered, "the controller answered, the visit failed (exit 1)"},
+    };
+    for (const auto &c : cases) {
+        QString reason;
+        EXPECT_EQ(fleet::failureKind(c.visit, QString::fromUtf8(c.log), &reason), c.kind) << c.log;
+        EXPECT_EQ(reason.toStdString(), c.reason) << c.log;
+    }
+}
+
+TEST(VisitFailures, BusyLinesAreTriedSoonerAndEachAttemptWaitsLonger)
+{
+    using fleet::FailureKind;
+    EXPECT_EQ(fleet::retryDelay(FailureKind::Busy, 60, 1), 60);
+    EXPECT_EQ(fleet::retryDelay(FailureKind::Busy, 60, 2), 120);
+    EXPECT_EQ(fleet::retryDelay(FailureKind::TimedOut, 60, 1), 180);
+    EXPECT_EQ(fleet::retryDelay(FailureKind::Unreached, 60, 1), 300);
+    EXPECT_EQ(fleet::retryDelay(FailureKind::Answered, 60, 2), 600);
+    // Never longer than a day, whatever the base and attempts; never negative.
+    EXPECT_EQ(fleet::retryDelay(FailureKind::Answered, 2'000'000'000, 1000), 86400);
+    EXPECT_EQ(fleet::retryDelay(FailureKind::Busy, -5, 1), 0);
+}
+
+// The summary's own fault records are taken as they are; a summary from
+// before them leaves the faults to the log.
+TEST(SummaryLines, FaultRecordsComeFromTheSummaryWhereItHasThem)
+{
+    const QByteArray text =
+        R"({"time":"10.12.2026 03:58:19","log":"a.log","member":0,"installation":"A","member_ok":true,"result":"ok","exit":0,)"
+        R"("records":[{"category":"ED","number":12,"value":"005","time":"2026-11-14T09:08:24"},{"category":"GST","number":40,"value":"003","time":null},)"
+        R"({"category":"","number":1},{"category":"ED","number":1000}]})" "\n"
+        R"({"time":"10.12.2026 03:58:19","log":"a.log","member":2,"installation":"B","member_ok":true,"result":"ok","exit":0,"records":[]})" "\n"
+        R"({"time":"11.12.2026 03:58:40","log":"a.log","member":null,"installation":"A","member_ok":true,"result":"ok","exit":0})" "\n";
+    QStringList errors;
+    const auto runs = fleet::parseSummaryLines(text, errors);
+    EXPECT_EQ(errors, (QStringList{"line 1: a fault record without category or number", "line 1: a fault record without category or number"}));
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_TRUE(runs[0].faultsFromSummary);
+    EXPECT_EQ(runs[0].faults, (QList<fleet::FaultSeen>{{0, "ED", 12, "005", QDateTime(QDate(2026, 11, 14), QTime(9, 8, 24))},
+                                                       {0, "GST", 40, "003", QDateTime()}}));
+    EXPECT_FALSE(runs[1].faultsFromSummary);
+    EXPECT_TRUE(runs[1].faults.isEmpty());
+}
