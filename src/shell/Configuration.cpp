@@ -3,6 +3,7 @@
 #include "WriteFaultTexts.h"
 
 #include "core/LanguageEntries.h"
+#include "shell/BuildVersion.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,7 +56,8 @@ void Configuration::initConfiguration(const StartEnvironment &env)
     m_env = env;
     m_iniFileName = findIniFile();
     m_iniOk = !m_iniFileName.isEmpty();
-    if (m_iniOk) m_mainIni.load(m_iniFileName);
+    if (m_layered) loadLayered();
+    else if (m_iniOk) m_mainIni.load(m_iniFileName);
     m_baseDir = m_iniOk ? resolveBaseFolder(m_iniFileName, m_mainIni.readString(QStringLiteral("files"), QStringLiteral("base"))) : QString();
 
     struct DirKey { const char *key; QString *dir; };
@@ -87,6 +89,8 @@ QString Configuration::findIniFile()
 {
     m_searchedIniFiles.clear();
     m_firstStartFault.clear();
+    m_layered = false;
+    m_mainIni = core::IniFile();
     const QString given = paramValue(QStringLiteral("/i="));
     if (!given.isEmpty()) {
         // A file named on the command line is the only one the user wants.
@@ -101,7 +105,10 @@ QString Configuration::findIniFile()
     }
     for (const QString &name : m_searchedIniFiles) {
         if (!QFileInfo(name).isFile()) continue;
-        if (given.isEmpty() && name == absolute(m_env.deliveredIni) && !m_env.homeDir.isEmpty()) return firstStartIni(name);
+        // The user's INI and the delivered one are read as one: the user's keys over the delivered defaults.
+        const bool usersOwn = name == userIniFile() || name == absolute(m_env.deliveredIni);
+        if (given.isEmpty() && usersOwn && !m_env.homeDir.isEmpty() && QFileInfo(absolute(m_env.deliveredIni)).isFile())
+            return userStartIni(absolute(m_env.deliveredIni));
         return name;
     }
     return {};
@@ -109,15 +116,54 @@ QString Configuration::findIniFile()
 
 QString Configuration::userIniFile() const { return QDir(m_env.homeDir).filePath(QStringLiteral(".config/haltron/haltron.ini")); }
 
-// A user's first start from the delivered INI gets an INI of their own, so
-// the logs and saved files go where the user may write; where that fails the
-// delivered INI is used as it is.
-QString Configuration::firstStartIni(const QString &delivered)
+// A user's start from the delivered INI: the logs and saved files go where the
+// user may write, and the user's INI holds only what the user changed; where
+// that cannot be written the delivered INI is used as it is.
+QString Configuration::userStartIni(const QString &delivered)
 {
     QString why;
-    if (makeUserIni(delivered, userIniFile(), userPlaces(m_env.homeDir), &why)) return userIniFile();
+    if (prepareUserFiles(delivered, userIniFile(), userPlaces(m_env.homeDir), &why)) {
+        m_layered = true;
+        return userIniFile();
+    }
     m_firstStartFault = why;
     return delivered;
+}
+
+void Configuration::loadLayered()
+{
+    const QString delivered = absolute(m_env.deliveredIni);
+    const UserPlaces places = userPlaces(m_env.homeDir);
+    m_mainIni = layeredIni(delivered, places, m_iniFileName);
+    m_userDataDir = places.dataDir;
+    // Where the delivered INI alone puts its data, for the files the user has no copy of.
+    const core::IniFile deliveredOnly(delivered);
+    const QString base = resolveBaseFolder(delivered, deliveredOnly.readString(QStringLiteral("files"), QStringLiteral("base")));
+    const auto deliveredDir = [&](const char *key) {
+        const QString value = deliveredOnly.readString(QStringLiteral("files"), QLatin1String(key));
+        const int at = value.indexOf(BaseMarker, 0, Qt::CaseInsensitive);
+        return absolute(at < 0 ? value : QString(value).replace(at, BaseMarker.size(), base));
+    };
+    m_deliveredDataDir = deliveredDir("DataDir");
+    m_deliveredFilesDir = deliveredDir("FilesDir");
+    // A tree's INI carries no version; the program's own stands in for it.
+    const QString versionKeys = QStringLiteral("Version Info Keys");
+    if (!m_mainIni.valueExists(versionKeys, QStringLiteral("FileVersion")))
+        m_mainIni.writeString(versionKeys, QStringLiteral("FileVersion"), QStringLiteral(HALTRON_FILE_VERSION));
+}
+
+QString Configuration::userCopy(const QString &subfolder, const QString &name, const QString &delivered) const
+{
+    return m_layered ? userOrDelivered(m_userDataDir, subfolder, name, delivered) : delivered;
+}
+
+// A data file the user may have a copy of: the user's where it exists, else the delivered one.
+QString Configuration::userOrDeliveredFile(const QString &userDir, const QString &deliveredDir, const QString &name) const
+{
+    const QString mine = testAbsolute(userDir, name);
+    if (!m_layered || QFileInfo(mine).isFile()) return mine;
+    const QString delivered = testAbsolute(deliveredDir, name);
+    return QFileInfo(delivered).isFile() ? delivered : mine;
 }
 
 QString resolveBaseFolder(const QString &iniFile, const QString &value)
@@ -145,9 +191,11 @@ void Configuration::finalizeConfiguration()
     m_logOnLog.reset();
     m_iniOk = false;
     for (QString *s : {&m_iniFileName, &m_baseDir, &m_iniMachine, &m_helpDir, &m_docDir, &m_debugDir, &m_filesDir, &m_exportFilesDir,
-                       &m_pictureDir, &m_dataDir, &m_systemDir, &m_errorFileCache})
+                       &m_pictureDir, &m_dataDir, &m_systemDir, &m_errorFileCache, &m_userDataDir, &m_deliveredDataDir,
+                       &m_deliveredFilesDir})
         s->clear();
     m_errorFileKnown = false;
+    m_layered = false;
 }
 
 // Parameters from the first on (never the program's path, which holds "/" on
@@ -193,18 +241,19 @@ QString Configuration::languageText(const QString &section, const QString &ident
 // The help in the language of the texts where there is one: haltron_en.html beside haltron.html.
 QString Configuration::getHelpFile() const
 {
-    const QString file = testAbsolute(m_helpDir, m_mainIni.readString(QStringLiteral("files"), QStringLiteral("helpfile")));
+    const QString name = m_mainIni.readString(QStringLiteral("files"), QStringLiteral("helpfile"));
+    const QString file = userCopy(QStringLiteral("help"), name, testAbsolute(m_helpDir, name));
     const QString code = languageCode();
     if (code.isEmpty() || code == QLatin1String("de")) return file;
-    const QFileInfo info(file);
-    const QString translated = info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('_') + code
-                               + QLatin1Char('.') + info.suffix();
+    const QFileInfo info(testAbsolute(m_helpDir, name));
+    const QString translatedName = info.completeBaseName() + QLatin1Char('_') + code + QLatin1Char('.') + info.suffix();
+    const QString translated = userCopy(QStringLiteral("help"), translatedName, info.path() + QLatin1Char('/') + translatedName);
     return QFileInfo(translated).isFile() ? translated : file;
 }
 
 QString Configuration::getDefaultFile() const
 {
-    return testAbsolute(m_filesDir, m_mainIni.readString(QStringLiteral("files"), QStringLiteral("DefaultFile")));
+    return userOrDeliveredFile(m_filesDir, m_deliveredFilesDir, m_mainIni.readString(QStringLiteral("files"), QStringLiteral("DefaultFile")));
 }
 
 QString Configuration::getPhoneBookFile() const
@@ -215,7 +264,7 @@ QString Configuration::getPhoneBookFile() const
 QString Configuration::getErrorFile() const
 {
     if (!m_errorFileKnown) {
-        m_errorFileCache = testAbsolute(m_dataDir, m_mainIni.readString(QStringLiteral("Files"), QStringLiteral("Fehler")));
+        m_errorFileCache = userOrDeliveredFile(m_dataDir, m_deliveredDataDir, m_mainIni.readString(QStringLiteral("Files"), QStringLiteral("Fehler")));
         m_errorFileKnown = true;
     }
     return m_errorFileCache;
@@ -229,10 +278,11 @@ QString Configuration::getSysModFile() const
 QString Configuration::getLanguageFile() const
 {
     const QString chosen = m_mainIni.readString(QStringLiteral("files"), QStringLiteral("language")).trimmed();
-    if (!chosen.isEmpty()) return testAbsolute(m_systemDir, chosen);
+    if (!chosen.isEmpty()) return userCopy(QString(), chosen, testAbsolute(m_systemDir, chosen));
     const QString desktop = m_env.desktopLanguage == QLatin1String("de") ? QStringLiteral("de") : QStringLiteral("en");
-    const QString delivered = testAbsolute(m_systemDir, QStringLiteral("haltron_%1.lng").arg(desktop));
-    return QFileInfo(delivered).isFile() ? delivered : testAbsolute(m_systemDir, QStringLiteral("haltron_de.lng"));
+    const QString name = QStringLiteral("haltron_%1.lng").arg(desktop);
+    const QString delivered = userCopy(QString(), name, testAbsolute(m_systemDir, name));
+    return QFileInfo(delivered).isFile() ? delivered : userCopy(QString(), QStringLiteral("haltron_de.lng"), testAbsolute(m_systemDir, QStringLiteral("haltron_de.lng")));
 }
 
 QString Configuration::languageCode() const

@@ -108,7 +108,10 @@ private:
     QString absolute(const QString &path) const;
     QString findIniFile();
     QString userIniFile() const;
-    QString firstStartIni(const QString &delivered);
+    QString userStartIni(const QString &delivered);
+    void loadLayered();
+    QString userCopy(const QString &subfolder, const QString &name, const QString &delivered) const;
+    QString userOrDeliveredFile(const QString &userDir, const QString &deliveredDir, const QString &name) const;
     void noteLogError(const QString &text);
     void applyLogTexts();
     void createMainLog();
@@ -127,6 +130,12 @@ private:
     bool m_iniOk = false;
     QString m_iniFileName;
     QString m_firstStartFault;  // what could not be written for a user's own INI
+    // The user's INI read over the delivered one; the user's data folder and
+    // the delivered data, for the files the user has no copy of.
+    bool m_layered = false;
+    QString m_userDataDir;
+    QString m_deliveredDataDir;
+    QString m_deliveredFilesDir;
     QString m_baseDir;
     QString m_iniMachine;
     QString m_helpDir;

@@ -2,10 +2,13 @@
 
 #include "core/IniFile.h"
 #include "core/LanguageEntries.h"
+#include "shell/BuildVersion.h"
 
 #include <QFileInfo>
 
 namespace shell {
+
+QString programVersion() { return QStringLiteral(HALTRON_VERSION); }
 
 VersionInfo buildVersionInfo(const Configuration &config, const QString &programFile, const QString &descriptionVersion)
 {

@@ -53,6 +53,8 @@ inline QString writeTestIni(const QTemporaryDir &dir, const QString &device, con
 {
     core::IniFile ini(QStringLiteral(HALTRON_DATA "/haltron.ini"));
     ini.writeString(QStringLiteral("files"), QStringLiteral("base"), QStringLiteral(HALTRON_DATA));
+    // The tree's INI names no version (the build writes the project's in): the logs' heads show this one.
+    ini.writeString(QStringLiteral("Version Info Keys"), QStringLiteral("FileVersion"), QStringLiteral("0.1.0.0"));
     // The logs' texts as the German file has them, whatever the desktop's language.
     ini.writeString(QStringLiteral("files"), QStringLiteral("language"), QStringLiteral("haltron_de.lng"));
     ini.writeString(QStringLiteral("comport"), QStringLiteral("device"), device);

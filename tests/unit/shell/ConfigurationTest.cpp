@@ -1,5 +1,7 @@
 #include "ShellTestSupport.h"
 
+#include "shell/BuildVersion.h"
+
 using shell::Configuration;
 
 namespace {
@@ -55,47 +57,190 @@ TEST_F(ConfigurationTest, IniFileIsLookedForInWorkingDirThenUserConfigThenDelive
     EXPECT_EQ(cfg.iniMachine(), QStringLiteral("WORK"));
 }
 
-// The user's first start from the delivered INI: an INI of their own whose logs
-// and changed files go to the user's folders, the delivered INI untouched.
-TEST_F(ConfigurationTest, AFirstStartMakesTheUsersOwnIniWithTheirFolders)
-{
+namespace {
+
+// XDG places unset for the test, restored after it.
+struct NoXdgPlaces {
     const QByteArray state = qgetenv("XDG_STATE_HOME"), data = qgetenv("XDG_DATA_HOME");
-    qunsetenv("XDG_STATE_HOME");
-    qunsetenv("XDG_DATA_HOME");
-    const QString deliveredText = QStringLiteral(
-        "; delivered\n[files]\nbase=\nDataDir=$(BASE)\nSystemDir=$(BASE)\nFilesDir=$(BASE)/files\nDebugDir=$(BASE)/log\n"
-        "TelefonBuch=telefonbuch.txt\nDefaultFile=default.smb\n[machine]\ntype=QRX\n"
-        "[logfiles]\nlogonfile=$(BASE)/log/logon.log\nmainlogfile=$(BASE)/log/haltron.log\n");
-    write(QStringLiteral("share/haltron/haltron.ini"), deliveredText);
+    NoXdgPlaces()
+    {
+        qunsetenv("XDG_STATE_HOME");
+        qunsetenv("XDG_DATA_HOME");
+    }
+    ~NoXdgPlaces()
+    {
+        if (!state.isEmpty()) qputenv("XDG_STATE_HOME", state);
+        if (!data.isEmpty()) qputenv("XDG_DATA_HOME", data);
+    }
+};
+
+const QString DeliveredText = QStringLiteral(
+    "; delivered\n[files]\nbase=\nDataDir=$(BASE)\nSystemDir=$(BASE)\nFilesDir=$(BASE)/files\nDebugDir=$(BASE)/log\n"
+    "ExpFilesDir=$(BASE)/export\nTelefonBuch=telefonbuch.txt\nDefaultFile=default.smb\nFehler=fehler.txt\n[machine]\ntype=QRX\n"
+    "[comport]\nport=1\n[time]\nreset_timeout=5\n"
+    "[logfiles]\nlogonfile=$(BASE)/log/logon.log\nmainlogfile=$(BASE)/log/haltron.log\n");
+
+}  // namespace
+
+// The user's start from the delivered INI: an INI of their own that holds only
+// what the user changed, read over the delivered one; logs and changed files
+// in the user's folders; data files from the delivered place unless the user
+// put their own there. The delivered INI stays untouched.
+TEST_F(ConfigurationTest, TheUsersIniHoldsOnlyTheirChangesOverTheDelivered)
+{
+    NoXdgPlaces places;
+    write(QStringLiteral("share/haltron/haltron.ini"), DeliveredText);
     write(QStringLiteral("share/haltron/telefonbuch.txt"), QStringLiteral("Wartung;0815\n"));
+    write(QStringLiteral("share/haltron/fehler.txt"), QStringLiteral("[Id]\nversion=1\n"));
     write(QStringLiteral("share/haltron/files/default.smb"), QStringLiteral("image"));
     const QString delivered = path(QStringLiteral("share/haltron/haltron.ini"));
 
     const Configuration &cfg = start({}, delivered);
     const QString userIni = path(QStringLiteral("home/.config/haltron/haltron.ini"));
     ASSERT_EQ(cfg.iniFileName(), userIni);
-    EXPECT_EQ(readAll(delivered), deliveredText);
+    EXPECT_EQ(readAll(delivered), DeliveredText);
+    EXPECT_TRUE(core::IniFile(userIni).sections().isEmpty()) << readAll(userIni).toStdString();
     EXPECT_EQ(cfg.getSystemDir(), path(QStringLiteral("share/haltron")));
     EXPECT_EQ(cfg.getPhoneBookFile(), path(QStringLiteral("home/.local/share/haltron/telefonbuch.txt")));
     EXPECT_EQ(readAll(cfg.getPhoneBookFile()), QStringLiteral("Wartung;0815\n"));
-    EXPECT_EQ(cfg.getDefaultFile(), path(QStringLiteral("home/.local/share/haltron/files/default.smb")));
-    EXPECT_TRUE(QFileInfo(cfg.getDefaultFile()).isFile());
+    EXPECT_EQ(cfg.getDefaultFile(), path(QStringLiteral("share/haltron/files/default.smb")));
+    EXPECT_EQ(cfg.getErrorFile(), path(QStringLiteral("share/haltron/fehler.txt")));
+    EXPECT_EQ(cfg.getFilesDir(), path(QStringLiteral("home/.local/share/haltron/files")));
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("home/.local/state/haltron/log/haltron.log"))).isFile());
+    // A tree's INI names no version: the program's own stands in.
+    EXPECT_EQ(cfg.mainIni().readString(QStringLiteral("Version Info Keys"), QStringLiteral("FileVersion")),
+              QStringLiteral(HALTRON_FILE_VERSION));
 
-    // The next start takes it as it is, with the user's changes.
+    // The user's changes win; what the user never set follows the delivery.
+    write(QStringLiteral("home/.config/haltron/haltron.ini"), QStringLiteral("[COMPORT]\nport=3\n"));
+    write(QStringLiteral("share/haltron/haltron.ini"),
+          QString(DeliveredText).replace(QStringLiteral("type=QRX"), QStringLiteral("type=HPZ")) +
+              QStringLiteral("[Version Info Keys]\nFileVersion=9.1.0.0\n"));
     write(QStringLiteral("home/.local/share/haltron/telefonbuch.txt"), QStringLiteral("Eigen;1\n"));
-    EXPECT_EQ(start({}, delivered).iniFileName(), userIni);
-    EXPECT_EQ(readAll(path(QStringLiteral("home/.local/share/haltron/telefonbuch.txt"))), QStringLiteral("Eigen;1\n"));
+    write(QStringLiteral("home/.local/share/haltron/fehler.txt"), QStringLiteral("[Id]\nversion=eigen\n"));
+    const Configuration &next = start({}, delivered);
+    EXPECT_EQ(next.iniFileName(), userIni);
+    EXPECT_EQ(next.getComPort(), 3);
+    EXPECT_EQ(next.iniMachine(), QStringLiteral("HPZ"));
+    EXPECT_EQ(next.mainIni().readString(QStringLiteral("Version Info Keys"), QStringLiteral("FileVersion")), QStringLiteral("9.1.0.0"));
+    EXPECT_EQ(readAll(next.getPhoneBookFile()), QStringLiteral("Eigen;1\n"));
+    EXPECT_EQ(next.getErrorFile(), path(QStringLiteral("home/.local/share/haltron/fehler.txt")));
+    EXPECT_EQ(readAll(userIni), QStringLiteral("[COMPORT]\nport=3\n"));
+
+    // An INI named on the command line is read alone, as written.
+    write(QStringLiteral("own.ini"), QStringLiteral("[machine]\ntype=own\n"));
+    const Configuration &given = start({QStringLiteral("/i=own.ini")}, delivered);
+    EXPECT_EQ(given.iniMachine(), QStringLiteral("OWN"));
+    EXPECT_FALSE(given.mainIni().valueExists(QStringLiteral("comport"), QStringLiteral("port")));
 
     // A home that cannot be written keeps the delivered INI.
-    QFile::remove(userIni);
     QDir(path(QStringLiteral("home/.config"))).removeRecursively();
     write(QStringLiteral("home/.config"), QStringLiteral("a file where the folder belongs"));
     EXPECT_EQ(start({}, delivered).iniFileName(), delivered);
-    qputenv("XDG_STATE_HOME", state);
-    qputenv("XDG_DATA_HOME", data);
-    if (state.isEmpty()) qunsetenv("XDG_STATE_HOME");
-    if (data.isEmpty()) qunsetenv("XDG_DATA_HOME");
+}
+
+namespace {
+
+// What an earlier first start left: the whole delivered INI of its version
+// (reset_timeout=4 then) with the user's places, and what the user changed since.
+QString earlierFullCopy(const QString &deliveredFolder, const QString &home, const QString &version, const QString &userChanges)
+{
+    core::IniFile ini;
+    ini.parse(QString(DeliveredText).replace(QStringLiteral("reset_timeout=5"), QStringLiteral("reset_timeout=4")) + userChanges);
+    const QString data = home + QStringLiteral("/.local/share/haltron"), logs = home + QStringLiteral("/.local/state/haltron/log");
+    const QString files = QStringLiteral("files");
+    ini.writeString(files, QStringLiteral("base"), deliveredFolder);
+    ini.writeString(files, QStringLiteral("DataDir"), data);
+    ini.writeString(files, QStringLiteral("FilesDir"), data + QStringLiteral("/files"));
+    ini.writeString(files, QStringLiteral("ExpFilesDir"), data + QStringLiteral("/export"));
+    ini.writeString(files, QStringLiteral("DebugDir"), logs);
+    ini.writeString(QStringLiteral("logfiles"), QStringLiteral("logonfile"), logs + QStringLiteral("/logon.log"));
+    ini.writeString(QStringLiteral("logfiles"), QStringLiteral("mainlogfile"), logs + QStringLiteral("/haltron.log"));
+    ini.writeString(QStringLiteral("Version Info Keys"), QStringLiteral("FileVersion"), version);
+    return QStringLiteral("; Made from %1/haltron.ini at the first start; yours to change.\n\n").arg(deliveredFolder) + ini.toText();
+}
+
+// Every key of `expected` with its value in `actual`, and no other.
+void expectSameKeys(const core::IniFile &actual, const QString &expectedText)
+{
+    core::IniFile expected;
+    expected.parse(expectedText);
+    int count = 0;
+    for (const QString &section : actual.sections()) count += int(actual.keys(section).size());
+    int expectedCount = 0;
+    for (const QString &section : expected.sections())
+        for (const QString &key : expected.keys(section)) {
+            ++expectedCount;
+            EXPECT_EQ(actual.readString(section, key, QStringLiteral("<missing>")), expected.readString(section, key)) << section.toStdString() << "/" << key.toStdString();
+        }
+    EXPECT_EQ(count, expectedCount) << actual.toText().toStdString();
+}
+
+}  // namespace
+
+// An earlier full copy is reduced once to the keys that differ from what that
+// version delivered; the copy is kept as a backup, and copied data files the
+// user never changed give way to the delivered ones.
+TEST_F(ConfigurationTest, AnEarlierFullCopyIsReducedOnceAndKeptAsABackup)
+{
+    NoXdgPlaces places;
+    const QString home = path(QStringLiteral("home"));
+    const QString delivered = path(QStringLiteral("share/haltron/haltron.ini"));
+    const QString userIni = path(QStringLiteral("home/.config/haltron/haltron.ini"));
+    const QString userData = path(QStringLiteral("home/.local/share/haltron"));
+    write(QStringLiteral("share/haltron/haltron.ini"), DeliveredText + QStringLiteral("[Version Info Keys]\nFileVersion=0.2.0.0\n"));
+    write(QStringLiteral("share/haltron/fehler.txt"), QStringLiteral("[Id]\nversion=2\n"));
+    write(QStringLiteral("share/haltron/files/default.smb"), QStringLiteral("image 2"));
+    // 0.1.0.0 delivered reset_timeout=4 and other data files.
+    write(QStringLiteral("share/haltron/earlier/0.1.0.0/haltron.ini"),
+          QString(DeliveredText).replace(QStringLiteral("reset_timeout=5"), QStringLiteral("reset_timeout=4")));
+    write(QStringLiteral("share/haltron/earlier/0.1.0.0/fehler.txt"), QStringLiteral("[Id]\nversion=1\n"));
+    write(QStringLiteral("share/haltron/earlier/0.1.0.0/files/default.smb"), QStringLiteral("image 1"));
+
+    struct Case {
+        const char *version;        // the copy's FileVersion
+        const char *userFault;      // the user's copy of fehler.txt
+        const char *expectedIni;    // the user's INI after the start
+        const char *expectedFaults; // the fault file then read
+        bool faultsMovedAside;
+    };
+    const Case cases[] = {
+        // Known version: its own defaults (reset_timeout=4) drop out, so the new one arrives.
+        {"0.1.0.0", "[Id]\nversion=1\n", "[comport]\nport=3\n[machine]\nname=Lift-\n", "share/haltron/fehler.txt", true},
+        // A fault file the user edited stays the one read.
+        {"0.1.0.0", "[Id]\nversion=eigen\n", "[comport]\nport=3\n[machine]\nname=Lift-\n", "home/.local/share/haltron/fehler.txt", false},
+        // Unknown version (and one that is no file name): compared with what is delivered now.
+        {"../../x", "[Id]\nversion=2\n", "[comport]\nport=3\n[time]\nreset_timeout=4\n[machine]\nname=Lift-\n", "share/haltron/fehler.txt", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.version) + " " + c.userFault);
+        QDir(path(QStringLiteral("home"))).removeRecursively();
+        const QString copy = earlierFullCopy(path(QStringLiteral("share/haltron")), home, QLatin1String(c.version),
+                                             QStringLiteral("[comport]\nport=3\n[machine]\nname=Lift-\n"));
+        write(QStringLiteral("home/.config/haltron/haltron.ini"), copy);
+        write(QStringLiteral("home/.local/share/haltron/fehler.txt"), QLatin1String(c.userFault));
+        write(QStringLiteral("home/.local/share/haltron/files/default.smb"), QStringLiteral("image 1 mine"));
+
+        const Configuration &cfg = start({}, delivered);
+        EXPECT_EQ(cfg.iniFileName(), userIni);
+        expectSameKeys(core::IniFile(userIni), QLatin1String(c.expectedIni));
+        EXPECT_EQ(cfg.getComPort(), 3);
+        EXPECT_EQ(cfg.mainIni().readString(QStringLiteral("Version Info Keys"), QStringLiteral("FileVersion")), QStringLiteral("0.2.0.0"));
+        EXPECT_EQ(cfg.getErrorFile(), path(QLatin1String(c.expectedFaults)));
+        // The user's own parameter set was changed, so it stays.
+        EXPECT_EQ(cfg.getDefaultFile(), userData + QStringLiteral("/files/default.smb"));
+
+        const QString tag = QLatin1String(c.version).startsWith(QLatin1Char('.')) ? QStringLiteral("earlier") : QLatin1String(c.version);
+        EXPECT_EQ(readAll(userIni + QLatin1Char('.') + tag + QStringLiteral(".bak")), copy);
+        EXPECT_EQ(QFileInfo::exists(userData + QStringLiteral("/fehler.txt.") + tag + QStringLiteral(".bak")), c.faultsMovedAside);
+        EXPECT_EQ(QDir(path(QStringLiteral("home/.config/haltron"))).entryList(QDir::Files).size(), 2);
+
+        // Once: the next start reads the reduced INI as it is.
+        const QString after = readAll(userIni);
+        start({}, delivered);
+        EXPECT_EQ(readAll(userIni), after);
+        EXPECT_EQ(QDir(path(QStringLiteral("home/.config/haltron"))).entryList(QDir::Files).size(), 2);
+    }
 }
 
 TEST_F(ConfigurationTest, RelativeIniSwitchIsTakenFromWorkingDir)
