@@ -134,6 +134,7 @@ bool parseOptions(const QStringList &arguments, Options &options, QString &error
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Stand-in lift controller on the 401 line."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addOptions({
         {QStringLiteral("pty"), QStringLiteral("Serve a new pseudo-terminal; its path is the first line of output.")},
         {QStringLiteral("device"), QStringLiteral("Serve this serial device."), QStringLiteral("path")},
@@ -176,6 +177,10 @@ bool parseOptions(const QStringList &arguments, Options &options, QString &error
     }
     if (parser.isSet(QStringLiteral("help"))) {
         std::fputs(qPrintable(parser.helpText()), stdout);
+        std::exit(0);
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("haltron-sim %s\n", HALTRON_VERSION);
         std::exit(0);
     }
     options.pty = parser.isSet(QStringLiteral("pty"));

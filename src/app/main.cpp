@@ -6,6 +6,7 @@
 #include "core/LanguageEntries.h"
 #include "panels/DisplayMirrorWindow.h"
 #include "shell/MainWindow.h"
+#include "shell/VersionInfo.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -22,6 +23,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -93,6 +96,58 @@ bool hasDisplay()
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform.startsWith("offscreen") || platform.startsWith("minimal")) return false;
     return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
+}
+
+constexpr const char *UsageText =
+    "usage: haltron [/i=INI] [/m=QRX|HPZ] [/batch /f=LOG [/t=NUMBER] [/c=COMMENT] [/g=MEMBERS] [/j=SUMMARY]] [/r=RECORDING]\n"
+    "  /i=INI       the INI file (else ./haltron.ini, then the user's over the delivered one)\n"
+    "  /m=TYPE      the machine type, QRX or HPZ\n"
+    "  /batch       visit one installation unattended and end; no display needed\n"
+    "  /f=LOG       the batch log\n"
+    "  /t=NUMBER    the telephone number a batch visit dials\n"
+    "  /c=COMMENT   a comment for the batch log\n"
+    "  /g=MEMBERS   the group members a batch visit reads, e.g. 0,2\n"
+    "  /j=SUMMARY   a batch visit's summary (JSON lines)\n"
+    "  /r=FILE      record the session into a capture file\n"
+    "  --help       this text\n"
+    "  --version    the program's version\n"
+    "Exit status: 0 done (a batch visit: every reading good), 1 a batch visit with a failed reading,\n"
+    "2 no INI file found.\n";
+
+// Every switch the program knows, as a parameter starts.
+bool isKnownSwitch(const char *arg)
+{
+    for (const char *known : {"/i=", "/m=", "/f=", "/t=", "/c=", "/g=", "/j=", "/r="})
+        if (std::strncmp(arg, known, std::strlen(known)) == 0) return true;
+    return std::strcmp(arg, "/batch") == 0;
+}
+
+// --help and --version are answered on standard output without a window;
+// an unknown switch is named on standard error and otherwise ignored.
+std::optional<int> answerCommandLine(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(UsageText, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("haltron %s\n", qPrintable(shell::programVersion()));
+            return 0;
+        }
+    }
+    for (int i = 1; i < argc; ++i)
+        if (!isKnownSwitch(argv[i])) std::fprintf(stderr, "haltron: unknown switch ignored: %s\n", argv[i]);
+    return std::nullopt;
+}
+
+// A batch visit started from cron or over SSH has no display: it runs without
+// one instead of aborting in the window system's start.
+void runBatchWithoutDisplay(int argc, char **argv)
+{
+    if (hasDisplay() || qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "/batch") == 0) qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 int reportNoIni(const QString &message, int argc, char **argv)
@@ -224,6 +279,8 @@ void applyPaletteFromEnvironment()
 
 int main(int argc, char **argv)
 {
+    if (const auto answered = answerCommandLine(argc, argv)) return *answered;
+    runBatchWithoutDisplay(argc, argv);
     catchSignals();
     core::useQtEventDispatcher();
     core::QtTimerFactory timers;

@@ -79,6 +79,8 @@ class WriteHold : public Channel {
 public:
     explicit WriteHold(Channel &inner) : m_inner(inner), m_member(inner.member()) {}
     int member() const override { return m_member; }
+    // A chain pinned to a member writes to that member.
+    void pinTo(int member) { m_member = member; }
     bool putTo(int member, Request request) override { return m_inner.putTo(member, std::move(request)); }
     // A write holds the line once; a nested write runs inside it.
     std::unique_ptr<WriteHold> holdForWrite(const QString &) override { return std::make_unique<WriteHold>(*this); }
@@ -116,7 +118,12 @@ public:
     void pinTo(int member) { m_member = member; }
     int member() const override { return m_member; }
     bool putTo(int member, Request request) override { return m_inner.putTo(member, std::move(request)); }
-    std::unique_ptr<WriteHold> holdForWrite(const QString &what) override { return m_inner.holdForWrite(what); }
+    std::unique_ptr<WriteHold> holdForWrite(const QString &what) override
+    {
+        std::unique_ptr<WriteHold> hold = m_inner.holdForWrite(what);
+        if (hold) hold->pinTo(m_member);
+        return hold;
+    }
 
 private:
     Channel &m_inner;

@@ -113,6 +113,7 @@ void IdentityBox::showGroupAnswer(const monitor::GroupAnswerView &view)
     m_groupButton->setText(view.caption);
     // Only the member choice goes: with the whole box the group button could never ask again.
     m_choicesOffered = view.enabled;
+    // The choices show the member chosen, not the one the controller on the line is.
     enableChoices();
 }
 

@@ -175,7 +175,11 @@ void InfoTabs::chooseMember(int member)
         const auto a = alive.lock();
         if (!a || !*a) return;
         const monitor::GroupAnswerView view = monitor::decodeGroupAnswer(answer);
-        if (IdentityBox *box = identityBox()) box->showGroupAnswer(view);
+        // A member that did not answer leaves the choices as they were, usable.
+        if (IdentityBox *box = identityBox()) {
+            if (view.enabled) box->showGroupAnswer(view);
+            else box->setGroupButtonText(view.caption);
+        }
         // From now on every request goes to this member, and its shaft is built anew.
         if (view.enabled && m_channel.setMember(member)) m_control.monitorStart();
         showChosenMember();

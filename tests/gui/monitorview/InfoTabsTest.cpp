@@ -317,7 +317,7 @@ TEST_F(GroupTabsTest, ChoosingAMemberRoutesEveryRequestAndRebuildsItsShaft)
     tabs->requestInfo(InfoRequest::GroupAddress);
     ASSERT_TRUE(settle());
     EXPECT_EQ(identity().groupButton()->text(), "@=[5]");
-    EXPECT_TRUE(identity().memberButton(0)->isChecked());
+    EXPECT_TRUE(identity().groupChoice()->isChecked());  // nothing chosen yet: the group controller
     EXPECT_TRUE(identity().memberButton(2)->isEnabled());
 
     lift(2).setSwitchedOff(true);
@@ -326,7 +326,9 @@ TEST_F(GroupTabsTest, ChoosingAMemberRoutesEveryRequestAndRebuildsItsShaft)
     ASSERT_TRUE(link.runUntil([this] { return shaft.builds > 0 && control->loopStarted(); }, 20000));
     ASSERT_TRUE(settle());  // the loop's start asks the identity again, of member 2 now
     EXPECT_EQ(route.member(), 2);
-    EXPECT_EQ(identity().groupButton()->text(), "@=[7]");
+    // The group question goes to the controller on the line, whichever member is chosen.
+    EXPECT_EQ(identity().groupButton()->text(), "@=[5]");
+    EXPECT_TRUE(sent.contains(core::bytes({0xF0, 0x10, 0x70, 0x02, 0xF2, 0x55, 0x1B})));  // the choice's own question
     EXPECT_TRUE(identity().memberButton(2)->isChecked());
     // The shaft of member 2, from its own configuration.
     EXPECT_EQ(shaft.builtTopFloor, lift(2).topFloor());
@@ -347,6 +349,13 @@ TEST_F(GroupTabsTest, ChoosingAMemberRoutesEveryRequestAndRebuildsItsShaft)
     identity().memberButton(3)->click();
     settle(30000);
     EXPECT_EQ(route.member(), 2);
+    // The failed choice leaves the choices usable, showing the member still chosen.
+    EXPECT_TRUE(identity().memberButton(1)->isEnabled());
+    EXPECT_TRUE(identity().memberButton(2)->isChecked());
+
+    // "Gruppe" goes back to the group controller itself.
+    identity().groupChoice()->click();
+    EXPECT_EQ(route.member(), core::Channel::Unrouted);
 }
 
 }  // namespace

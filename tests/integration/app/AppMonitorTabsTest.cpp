@@ -106,14 +106,16 @@ TEST_F(AppMonitorTabs, ChoosingAGroupMemberShowsThatMembersStateAndShaft)
     const auto groupCaption = [this] { return identity().groupButton()->text(); };
     const auto ask = [this](monitor::InfoRequest request) { return [this, request] { haltron->infoTabs()->requestInfo(request); }; };
     ASSERT_TRUE(retryUntil(ask(monitor::InfoRequest::GroupAddress), groupCaption, "@=[5]", 30000)) << groupCaption().toStdString();
-    EXPECT_TRUE(identity().memberButton(0)->isChecked());
+    EXPECT_TRUE(identity().groupChoice()->isChecked());  // nothing chosen yet: the group controller
     const sim::Lift &member = *twin.lift(1);
     const QString memberCode = QString::fromLatin1(member.identity()).remove(QChar(0));
     ASSERT_NE(code(), memberCode);
 
     ASSERT_TRUE(retryUntil([this] { identity().memberButton(1)->click(); }, [this] { return code(); }, memberCode, 60000))
         << code().toStdString();
-    ASSERT_TRUE(retryUntil(ask(monitor::InfoRequest::GroupAddress), groupCaption, "@=[6]", 30000)) << groupCaption().toStdString();
+    EXPECT_TRUE(identity().memberButton(1)->isChecked());
+    // "GSt.@" asks the controller on the line, whichever lift is chosen.
+    ASSERT_TRUE(retryUntil(ask(monitor::InfoRequest::GroupAddress), groupCaption, "@=[5]", 30000)) << groupCaption().toStdString();
     EXPECT_TRUE(runs::readText(dir.filePath("logon.log")).contains("verbunden mit " + memberCode));
     QLineEdit *trips = window().valueField(monitor::PollCycle::TripCounter);
     ASSERT_TRUE(spin([&] { return trips->text() == QString::number(member.trips()); }, 10000)) << trips->text().toStdString();

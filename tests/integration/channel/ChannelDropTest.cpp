@@ -13,7 +13,8 @@
 
 namespace {
 
-enum class Cut { Flush, LinkLost };
+// A flush, a lost link, or another lift chosen in the group box (which flushes too).
+enum class Cut { Flush, LinkLost, MemberChange };
 
 struct Owner {
     const char *name;
@@ -27,6 +28,8 @@ struct Owner {
     std::function<bool(ProgramParts &)> answered;
     // Forgets what the first try left, before the second.
     std::function<void(ProgramParts &)> forget;
+    // A write holds the line: a member change waits for it (the line owner's tests).
+    bool writes = false;
 };
 
 bool queued(ProgramParts &p) { return p.link.queue.count() > 0; }
@@ -54,7 +57,7 @@ const Owner Owners[] = {
     {"parameter set write", [](ProgramParts &p) { p.startTransfer(true); }, midTransfer,
      [](ProgramParts &p) { return p.transferEnd == "failed 5"; }, false,
      [](ProgramParts &p) { return !p.transferEnd.isEmpty() && !p.transferEnd.startsWith("failed") && !p.transfer.running(); },
-     nullptr},
+     nullptr, true},
     {"fault fetch", [](ProgramParts &p) { p.faultLog.fetchFaultLog([&p](const QString &t) { p.transferEnd = t; }); },
      midTransfer, [](ProgramParts &p) { return p.transferEnd == "FEHLER"; }, true,
      [](ProgramParts &p) { return p.transferEnd == " OK"; }, [](ProgramParts &p) { p.transferEnd.clear(); }},
@@ -72,11 +75,40 @@ const Owner Owners[] = {
     {"command library chain", [](ProgramParts &p) { p.library.getClock([&p](const QString &t) { p.eepromStep = t; }); },
      queued, [](ProgramParts &p) { return p.eepromStep == "transf.error"; }, false,
      [](ProgramParts &p) { return p.eepromStep.contains('/'); }, [](ProgramParts &p) { p.eepromStep.clear(); }},
+    // The greeting says it went unanswered, and a new greeting is answered.
+    {"greeting", [](ProgramParts &p) { p.monitor.onLinkUp(QStringLiteral("qrx")); }, queued,
+     [](ProgramParts &p) { return p.partners.host.messages.contains(QStringLiteral("<HALLO> FEHLER")); }, false,
+     [](ProgramParts &p) { return !p.partners.host.messages.isEmpty() && p.partners.host.messages.last().isEmpty(); },
+     [](ProgramParts &p) { p.partners.host.messages.clear(); }},
+    // An unread shaft says so (entry 9) and is read by the next start.
+    {"shaft configuration", [](ProgramParts &p) { p.monitor.monitorStart(); }, queued,
+     [](ProgramParts &p) { return p.partners.host.messages.contains(QStringLiteral("9")); }, false,
+     [](ProgramParts &p) { return p.shaftBuilt; }, [](ProgramParts &p) { p.partners.host.messages.clear(); }},
+    // The test tab's link test stops waiting.
+    {"test tab",
+     [](ProgramParts &p) {
+         p.commands.zblTest([&p](const QString &hex) { p.eepromStep = hex; }, [&p] { p.eepromStep = QStringLiteral("dropped"); });
+     },
+     queued, [](ProgramParts &p) { return p.eepromStep == "dropped"; }, false,
+     [](ProgramParts &p) { return p.eepromStep == "F101"; }, [](ProgramParts &p) { p.eepromStep.clear(); }},
+    // The line driver's button leaves "wait..".
+    {"line driver", [](ProgramParts &p) { p.link.line.askF100(); }, queued,
+     [](ProgramParts &p) { return !p.link.line.view().qrxWaiting && p.link.line.view().qrxReturn.isEmpty(); }, false,
+     [](ProgramParts &p) { return p.link.line.view().qrxReturn == "F101"; }, nullptr},
+    // The delete lets go of the line whether it was answered or not.
+    {"fault log delete", [](ProgramParts &p) { p.faultLog.deleteFaultLog(QStringLiteral("delete")); }, queued,
+     [](ProgramParts &p) { return !p.link.channel.writing(); }, false,
+     [](ProgramParts &p) { return p.lift(0).faults().empty() && !p.faultLog.isFetching(); }, nullptr, true},
 };
 
 void cut(ProgramParts &p, Cut how)
 {
     if (how == Cut::Flush) return p.link.queue.transferFlush();
+    if (how == Cut::MemberChange) {
+        ASSERT_TRUE(p.link.channel.setMember(1));
+        p.monitor.monitorStart();
+        return;
+    }
     // The controller falls silent until the line gives up on it.
     p.link.partner.reboot(3000);
     ASSERT_TRUE(p.runUntil([&] { return !p.link.port.isLinked(); }, 5000));
@@ -88,12 +120,13 @@ TEST_P(ChannelDrop, EveryOwnerHearsItAndAsksAgain)
 {
     for (const Owner &owner : Owners) {
         SCOPED_TRACE(owner.name);
+        if (owner.writes && GetParam() == Cut::MemberChange) continue;
         ProgramParts p;
         ASSERT_TRUE(p.start());
         owner.ask(p);
         ASSERT_TRUE(p.runUntil([&] { return owner.underWay(p); }, 120000));
         cut(p, GetParam());
-        if (owner.failed && !(owner.asksAgainAfterFlush && GetParam() == Cut::Flush)) {
+        if (owner.failed && !(owner.asksAgainAfterFlush && GetParam() != Cut::LinkLost)) {
             // At once, not after some time-out.
             EXPECT_TRUE(p.runUntil([&] { return owner.failed(p); }, 10)) << p.transferEnd.toStdString();
             ASSERT_TRUE(p.runUntil([&] { return p.link.port.isLinked(); }, 10000));
@@ -106,8 +139,10 @@ TEST_P(ChannelDrop, EveryOwnerHearsItAndAsksAgain)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cuts, ChannelDrop, ::testing::Values(Cut::Flush, Cut::LinkLost),
-                         [](const auto &info) { return info.param == Cut::Flush ? "Flush" : "LinkLost"; });
+INSTANTIATE_TEST_SUITE_P(Cuts, ChannelDrop, ::testing::Values(Cut::Flush, Cut::LinkLost, Cut::MemberChange),
+                         [](const auto &info) {
+                             return info.param == Cut::Flush ? "Flush" : info.param == Cut::LinkLost ? "LinkLost" : "MemberChange";
+                         });
 
 // A batch visit whose readings are dropped by a flush asks them again and
 // ends as a clean visit does.

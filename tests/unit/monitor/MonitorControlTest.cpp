@@ -455,6 +455,47 @@ TEST(Monitor, ModemHelloRetriesStartAfreshForEachSession)
     EXPECT_EQ(stops, 3);
 }
 
+// While a write holds the line nothing may flush or restart: each click is
+// refused, the shaft and the loop stay, and STOP stays pressed.
+TEST(Monitor, WhileAWriteHoldsTheLineNothingRestarts)
+{
+    MonitorRig rig;
+    rig.startLinked();
+    rig.monitor.holdMonitor();
+    rig.partners.queue.refusing = true;
+    const int flushes = rig.partners.queue.flushes;
+    EXPECT_FALSE(rig.monitor.monitorStart());
+    EXPECT_FALSE(rig.monitor.autorunClicked(true));
+    EXPECT_FALSE(rig.monitor.resetController());
+    rig.monitor.stopButtonClicked(false);
+    EXPECT_TRUE(rig.monitor.stopButtonPressed());
+    EXPECT_EQ(rig.partners.queue.flushes, flushes);
+    EXPECT_GT(rig.builtTopFloor, 0);
+    EXPECT_FALSE(rig.monitor.resetInProgress());
+
+    rig.partners.queue.refusing = false;
+    rig.monitor.stopButtonClicked(false);
+    EXPECT_FALSE(rig.monitor.stopButtonPressed());
+}
+
+// A call or its lamps' refresh that went unanswered asks the lamps again at the
+// slot's next visit, so no lamp stays lit for a call the controller never got.
+TEST(Monitor, ADroppedCallAsksTheLampsAgain)
+{
+    for (const bool lampsDropped : {false, true}) {
+        MonitorRig rig;
+        rig.startLinked();
+        rig.queue.controller = [](const QByteArray &t) {
+            return t.startsWith(bytes({0xF5, 0x55, 0x1E})) ? bytes({0xF1, 0x01}) : healthyLift(t);  // call taken
+        };
+        rig.monitor.cycle().setReady(PollCycle::AckLamps, false);
+        rig.monitor.sendCall(1, 0, 1);
+        if (lampsDropped) rig.queue.answerNext();  // the call is taken: its lamps are asked
+        rig.queue.dropAll();
+        EXPECT_TRUE(rig.monitor.cycle().slot(PollCycle::AckLamps).ready) << lampsDropped;
+    }
+}
+
 TEST(Monitor, FaultFieldsOffShowNoStaleFault)
 {
     MonitorRig rig;

@@ -49,6 +49,22 @@ TEST(DisplayMirror, WholeAreaUpdateWrapsAtTheEndOfTheScreen)
     EXPECT_EQ(m.shownRows[1], QByteArray("EFGHIJKLM") + QByteArray(7, '\0'));
 }
 
+// Another lift chosen: nothing of the last lift's screen stays, and the next
+// request asks for the whole screen of the new one.
+TEST(DisplayMirror, AFreshStartBlanksTheScreenAndAsksItWhole)
+{
+    Mirror m;
+    QByteArray a = bytes({0xFF, 0xFF, 0x3C});
+    for (char c : QByteArray("ABCDEFGHIJKLM")) a += c;
+    m.mirror.displayAnswer(a);
+    m.shownRows.clear();
+    m.mirror.startAfresh();
+    EXPECT_EQ(m.mirror.screen(), QByteArray(DisplayMirror::Cells, '\0'));
+    EXPECT_EQ(m.shownRows.keys(), (QList<int>{1, 4}));
+    EXPECT_EQ(m.shownRows[1], QByteArray(16, '\0'));
+    EXPECT_TRUE(m.mirror.rebuildPending());
+}
+
 TEST(DisplayMirror, ChangeMasksTakeCharactersInCellOrder)
 {
     struct Case {
